@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box and file dialog of the program goes through here. Tests
+// (and QUILLMARK_AUTO_DISMISS=1) switch to a recording mode in which nothing
+// modal is shown: texts are recorded and answers come from a queue.
+namespace Dialogs {
+
+inline const QString ApplicationTitle = QStringLiteral("Pellow and Marros Quillmark");
+
+/** A plain message box with an OK button, captioned with the application title. */
+void message(QWidget* parent, const QString& text);
+/** A Yes/No question; true for Yes. */
+bool ask(QWidget* parent, const QString& text);
+/** The error box: the text with a full stop appended when it does not end in one. */
+void error(QWidget* parent, const QString& text);
+/** The error box's text for an error's text. */
+QString errorText(const QString& text);
+
+/** Open and save dialogs; an empty result means cancelled. */
+QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+QString saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+
+// Test seam.
+void setRecording(bool on);
+bool recording();
+/** The next ask() answers this (default when the queue is empty: Yes). */
+void setNextAnswer(bool yes);
+/** The next file dialog returns this (default when the queue is empty: cancel). */
+void setNextFileName(const QString& name);
+/** Every text shown while recording, in order. */
+QStringList& shown();
+
+} // namespace Dialogs

@@ -1,0 +1,44 @@
+#include "app/commandline.h"
+#include "app/demogame.h"
+#include "app/dialogs.h"
+#include "app/error.h"
+#include "app/thething.h"
+#include "windows/comment.h"
+#include "windows/documentation.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillmark"));
+    QApplication::setOrganizationName(QStringLiteral("Quelvanti"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
+
+    CommandLine::Result command = CommandLine::parse(QApplication::arguments());
+    if (command.exitNow) {
+        std::fprintf(command.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(command.output));
+        return command.exitCode;
+    }
+    if (command.demo) {
+        try {
+            const QString folder =
+                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/demo-game");
+            command.options.gameDir = DemoGame::ensure(folder);
+            if (!command.options.logon)
+                command.options.logon = QStringLiteral("Demo Player");
+        } catch (const QuillError& error) {
+            std::fprintf(stderr, "quillmark: cannot create the demo game: %s\n", qPrintable(error.text()));
+            return 1;
+        }
+    }
+
+    Tthething thething(command.options);
+    Tbugrep bugrep(&thething);
+    Tdoc doc(&thething);
+    thething.setAuxWindows(&bugrep, &doc);
+    thething.show();
+    return QApplication::exec();
+}

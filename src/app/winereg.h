@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <optional>
+
+// Read-only access to a Wine prefix: its registry files (user.reg,
+// system.reg) and its drive links (dosdevices/c: ...). Wine rewrites these
+// files while it runs, so nothing here ever writes them.
+class WineRegistry
+{
+public:
+    /** Parses the text of a registry file; anything but "WINE REGISTRY Version 2" gives an empty registry. */
+    static WineRegistry parse(const QByteArray& text);
+    static WineRegistry fromFile(const QString& path);
+
+    /** A string value; key paths use single backslashes, names compare case-insensitively. */
+    std::optional<QString> stringValue(const QString& keyPath, const QString& valueName) const;
+
+private:
+    QHash<QString, QHash<QString, QString>> mKeys; // lower-cased key path -> lower-cased name -> text
+};
+
+namespace WinePrefix {
+
+/** WINEPREFIX when set, else ~/.wine. */
+QString locate(const QString& wineprefixVariable, const QString& home);
+
+/** Maps a Windows path (C:\Games\W2) to the Unix path through dosdevices; empty when it cannot. */
+QString toUnixPath(const QString& prefix, const QString& windowsPath);
+
+} // namespace WinePrefix

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class SenderPolicy;
+
+// The message client: one connection per message. SendMsg writes the two
+// length-prefixed fields, reads the 16-byte acknowledgement and closes.
+// While it waits the GUI keeps handling events (no CPU is spent waiting).
+class TNMMsg : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TNMMsg(QObject* parent = nullptr);
+    ~TNMMsg() override;
+
+    QString Host;          // dotted IPv4 address or host name
+    int Port = 6711;
+    int TimeOut = 0;       // ms for lookup, connect, each write and the acknowledgement; 0 = no limit
+    QByteArray FromName;   // sender field
+    std::function<void()> OnConnectionFailed;
+
+    /** Sends one message and returns the acknowledgement; raises QuillError with the transport's text. */
+    QByteArray SendMsg(const QByteArray& text);
+
+    /** Outgoing connections are made from this address (--listen); null for any. */
+    static void setLocalAddress(const QHostAddress& address);
+    static QHostAddress localAddress();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The message server: listens on Port and raises OnMSG on the GUI thread,
+// through the Inbox, once per message received whole and acknowledged.
+class TNMMSGServ : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TNMMSGServ(QObject* parent = nullptr);
+    ~TNMMSGServ() override;
+
+    int Port = 6711;
+    int TimeOut = 0;
+    std::function<void(const QByteArray& from, const QByteArray& msg)> OnMSG;
+
+    /** Starts listening on address:Port; false (silently) when the port cannot be bound. */
+    bool listen(const QHostAddress& address = QHostAddress::AnyIPv4);
+    bool isListening() const;
+
+    /** Who may send to this server; without a policy every sender is refused. */
+    void setSenderPolicy(std::shared_ptr<const SenderPolicy> policy);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

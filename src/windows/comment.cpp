@@ -1,0 +1,3 @@
+#include "comment.h"
+
+Tbugrep::Tbugrep(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("bugrep")); }

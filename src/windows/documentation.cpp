@@ -1,0 +1,3 @@
+#include "documentation.h"
+
+Tdoc::Tdoc(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("doc")); }

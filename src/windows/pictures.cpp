@@ -1,0 +1,34 @@
+#include "pictures.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace Pictures {
+
+QPixmap get(const QString& name, QSize size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    for (const QString& suffix : {QStringLiteral(".png"), QStringLiteral(".jpg")}) {
+        const QString path = QStringLiteral(":/pictures/") + name + suffix;
+        if (QFile::exists(path)) {
+            painter.drawPixmap(pixmap.rect(), QPixmap(path));
+            return pixmap;
+        }
+    }
+    const QString svg = QStringLiteral(":/pictures/") + name + QStringLiteral(".svg");
+    if (QFile::exists(svg)) {
+        QSvgRenderer renderer(svg);
+        renderer.render(&painter);
+        return pixmap;
+    }
+    painter.fillRect(pixmap.rect(), QColor(0, 90, 0));
+    painter.setPen(QColor(0, 255, 0));
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter | Qt::TextWordWrap, name);
+    return pixmap;
+}
+
+} // namespace Pictures
