@@ -119,6 +119,8 @@ void Tthething::createChannels()
         client->setObjectName(QString::fromLatin1(c.clientName));
         client->Port = c.port;
         client->TimeOut = 8000;
+        if (Options.listen != QHostAddress(QHostAddress::AnyIPv4))
+            client->LocalAddress = Options.listen; // per window, so windows in one process differ
         *c.client = client;
         auto* server = new TNMMSGServ(this);
         server->setObjectName(QString::fromLatin1(c.serverName));
@@ -372,7 +374,6 @@ void Tthething::connectHandlers()
     });
     connect(teams->lineEdit(), &QLineEdit::textEdited, this, [this] {
         runHandler(this, [this] {
-            teams->setCurrentIndex(-1);
             teamsClick();
             teamsChange();
         });

@@ -254,6 +254,8 @@ public:
     void wepslideEnter();
     /** Answers No to an extra-worm question: restores the guarded stock and moves to Bazooka. */
     void refuseExtraWormEdit(int guardedWeapon);
+    /** The item selected in teams; -1 when none is (after a save, or while the user types into the box). */
+    int teamsItemIndex() const;
     /** The name of the team the editors work on, for log lines. */
     QString selectedTeamText() const;
 

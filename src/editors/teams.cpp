@@ -35,10 +35,17 @@ int toIntOrRaise(const QString& text)
 
 } // namespace
 
+int Tthething::teamsItemIndex() const
+{
+    const int index = teams->currentIndex();
+    return index >= 0 && teams->currentText() == teams->itemText(index) ? index : -1;
+}
+
 QString Tthething::selectedTeamText() const
 {
     // After a save the combo box has no selected item; the editors still work on SelectedTeam.
-    return teams->currentIndex() >= 0 ? teams->currentText() : PristineGameData.teamName(SelectedTeam);
+    const int index = teamsItemIndex();
+    return index >= 0 ? teams->itemText(index) : PristineGameData.teamName(SelectedTeam);
 }
 
 void Tthething::rebuildTeamList()
@@ -97,7 +104,7 @@ void Tthething::teamsClick() { WormNames.clear(); }
 void Tthething::teamsChange()
 {
     // -1 when the user typed into the box: no team is chosen, SelectedTeam stays.
-    const int chosen = teams->currentIndex();
+    const int chosen = teamsItemIndex();
     const int wepRow = wepsnames->currentRow();
     if (wepRow >= 0 && wepRow < wepislist->count()) {
         const int shown = ValueRules::spinValue(wepislist->item(wepRow)->text(), 0);
@@ -218,7 +225,7 @@ void Tthething::amountwExit()
 
 void Tthething::chClick()
 {
-    if (teams->currentIndex() < 0)
+    if (teamsItemIndex() < 0)
         editcomp->setEnabled(false);
     teamaddpop->popup(popupPoint(ch));
 }

@@ -5,6 +5,9 @@
 #include "app/gamefile.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QStandardPaths>
 #include <QTest>
 #include <cstring>
@@ -55,10 +58,52 @@ std::unique_ptr<Tthething> openWindow(const QString& folder, const QHostAddress&
     auto window = std::make_unique<Tthething>(options);
     window->Terminate = [] {};
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get(), 5000))
-        qWarning("window not exposed");
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get(), 5000))
+        qWarning("window not active");
     return window;
 }
+
+RecordingPeer::RecordingPeer(const QHostAddress& address, quint16 port) : mServer(new QTcpServer(this))
+{
+    mServer->listen(address, port);
+    connect(mServer, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = mServer->nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                // Frame by the two length fields; acknowledge once both are complete.
+                QByteArray data = socket->property("buffer").toByteArray() + socket->readAll();
+                socket->setProperty("buffer", data);
+                if (data.size() < 4)
+                    return;
+                const int nameLength = data.left(4).toInt();
+                if (data.size() < 8 + nameLength)
+                    return;
+                const int msgLength = data.mid(4 + nameLength, 4).toInt();
+                if (data.size() < 8 + nameLength + msgLength)
+                    return;
+                messages.append({data.mid(4, nameLength), data.mid(8 + nameLength, msgLength)});
+                socket->write("OK              ");
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+bool RecordingPeer::isListening() const { return mServer->isListening(); }
+
+void typeInto(QWidget* edit, const QString& text)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    auto* line = qobject_cast<QLineEdit*>(edit);
+    if (line)
+        line->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+void focusTo(QWidget* target) { target->setFocus(Qt::TabFocusReason); }
 
 QString program(const QString& name) { return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name; }
 

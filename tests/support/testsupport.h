@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QList>
+#include <QTcpServer>
 #include <memory>
 
 // Fixtures shared by the tests: game images, game folders and windows.
@@ -30,6 +32,32 @@ GameImage readGameFolder(const QString& folder);
 /** Opens the main window on the game in folder, shown (and so activated), listening on listen. */
 std::unique_ptr<Tthething> openWindow(const QString& folder, const QHostAddress& listen,
                                       const QString& logon = QStringLiteral("tester"));
+
+/**
+ * A peer that speaks the message wire format on address:port, acknowledges
+ * every message and records it. Lives on the thread that creates it.
+ */
+class RecordingPeer : public QObject
+{
+public:
+    struct Message
+    {
+        QByteArray from;
+        QByteArray msg;
+        bool operator==(const Message&) const = default;
+    };
+    RecordingPeer(const QHostAddress& address, quint16 port);
+    bool isListening() const;
+    QList<Message> messages;
+
+private:
+    QTcpServer* mServer;
+};
+
+/** Types text into a box as a user would (focus in, select all, type). */
+void typeInto(QWidget* edit, const QString& text);
+/** Moves the focus away from whatever has it, to target. */
+void focusTo(QWidget* target);
 
 /** The path of a built program of the project (quillmark, quillmark-cli). */
 QString program(const QString& name);

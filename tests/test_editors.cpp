@@ -1,0 +1,497 @@
+// The editors driven through the real widgets: teams and worms, game
+// options and weapon stocks, offline and as the host of a network game.
+#include "app/dialogs.h"
+#include "editors/spinedit.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace GameLayout;
+using Message = TestSupport::RecordingPeer::Message;
+
+namespace {
+
+const QHostAddress Local(QStringLiteral("127.0.2.1"));
+
+void chooseTeam(Tthething& w, int k)
+{
+    w.teams->setCurrentIndex(k);
+    emit w.teams->activated(k);
+}
+
+void chooseWorm(Tthething& w, int row)
+{
+    w.Worms->setCurrentRow(row);
+    emit w.Worms->itemClicked(w.Worms->item(row));
+}
+
+void pickWeapon(Tthething& w, int i)
+{
+    w.wepsnames->setFocus();
+    w.wepsnames->setCurrentRow(i);
+    emit w.wepsnames->itemClicked(w.wepsnames->item(i));
+}
+
+QString lastLine(const Tthething& w) { return w.Memo1->toPlainText().split(u'\n').last(); }
+
+} // namespace
+
+class TestEditors : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    std::unique_ptr<Tthething> w;
+
+    void openOffline(const GameImage& game = TestSupport::offlineGame())
+    {
+        TestSupport::writeGameFolder(mDir.path(), game);
+        w = TestSupport::openWindow(mDir.path(), Local);
+    }
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+    void init()
+    {
+        Dialogs::shown().clear();
+        QVERIFY(mDir.isValid());
+    }
+    void cleanup() { w.reset(); }
+
+    // ---- teams and worms ----
+
+    void choosingATeamShowsItsWormsAndStocks()
+    {
+        openOffline();
+        chooseTeam(*w, 2);
+        QCOMPARE(w->SelectedTeam, 2);
+        QCOMPARE(w->Worms->count(), 3);
+        QCOMPARE(w->Worms->item(0)->text(), QStringLiteral("Rusty : 300"));
+        QCOMPARE(w->percom->text(), QStringLiteral("Computer"));
+        QVERIFY(w->editcomp->isEnabled());
+        QCOMPARE(w->amountw->value(), 3);
+        QCOMPARE(w->wepislist->count(), 48);
+        for (int i = 0; i < 48; ++i)
+            QCOMPARE(w->wepislist->item(i)->text().toInt(), w->GameData.weaponStock(2, i));
+        QVERIFY(w->wepsnames->isEnabled());
+        chooseTeam(*w, 0);
+        QCOMPARE(w->percom->text(), QStringLiteral("Human"));
+        QVERIFY(!w->editcomp->isEnabled());
+    }
+
+    void energy_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("300") << QStringLiteral("300") << 0x2C << 0x01 << QString();
+        QTest::newRow("65535") << QStringLiteral("65535") << 0xFF << 0xFF << QString();
+        QTest::newRow("-1") << QStringLiteral("-1") << 0xFF << 0x00 << QString();
+        QTest::newRow("65536 refused") << QStringLiteral("65536") << 100 << 0
+                                       << QStringLiteral("Too high, maximum = 65535");
+        QTest::newRow("not a number") << QStringLiteral("abc") << 100 << 0
+                                      << QStringLiteral("'abc' is not a valid integer value.");
+    }
+
+    void energy()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, low);
+        QFETCH(int, high);
+        QFETCH(QString, message);
+        openOffline();
+        chooseTeam(*w, 1);
+        chooseWorm(*w, 2);
+        w->energy->setText(typed);
+        QTest::mouseClick(w->ce, Qt::LeftButton);
+        QCOMPARE(w->GameData.byte(1534), low);
+        QCOMPARE(w->GameData.byte(1535), high);
+        if (message.isEmpty()) {
+            QCOMPARE(w->Worms->item(2)->text(), QStringLiteral("Dinky : ") + typed);
+            QCOMPARE(lastLine(*w), QStringLiteral(">>>>You changed worm Dinky to ") + typed);
+            QCOMPARE(w->Worms->currentRow(), 3);
+            QCOMPARE(w->windowTitle(), Tthething::Caption);
+        } else {
+            QCOMPARE(Dialogs::shown(), QStringList{message});
+        }
+    }
+
+    void extraWormsKeepTheirHealthInStocks()
+    {
+        openOffline();
+        chooseTeam(*w, 1);
+        w->amountw->setValue(10);
+        QCOMPARE(w->GameData.wormCount(1), 10);
+        QCOMPARE(w->Worms->count(), 10);
+        chooseWorm(*w, 8);
+        w->energy->setText(QStringLiteral("150"));
+        w->ce->click();
+        QCOMPARE(w->GameData.weaponStock(1, 1), 150);
+        QCOMPARE(w->Worms->item(8)->text(), QStringLiteral("150 : "));
+        QCOMPARE(w->GameData.wormCount(1), 10);
+        chooseWorm(*w, 9);
+        w->energy->setText(QStringLiteral("300"));
+        w->ce->click();
+        QCOMPARE(w->GameData.weaponStock(1, 29), 44);
+        QCOMPARE(w->Worms->currentRow(), -1); // the last row leaves nothing selected
+    }
+
+    void energyWithoutAWormDoesNothing()
+    {
+        openOffline();
+        chooseTeam(*w, 1);
+        const GameImage before = w->GameData;
+        w->energy->setText(QStringLiteral("5"));
+        w->ce->click();
+        QCOMPARE(w->GameData, before);
+        QVERIFY(Dialogs::shown().isEmpty());
+    }
+
+    void wormCountAboveTenShowsTenRows()
+    {
+        GameImage game = TestSupport::offlineGame();
+        game.setByte(wormCount(0), 200);
+        openOffline(game);
+        chooseTeam(*w, 0);
+        QCOMPARE(w->Worms->count(), 10);
+    }
+
+    void amountOfWormsLogs_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("3 to 4") << 3 << QStringLiteral("4") << QStringLiteral(">>>>You added 1 worm to team : Red Menace");
+        QTest::newRow("4 to 8") << 4 << QStringLiteral("8") << QStringLiteral(">>>>You added 4 worms to team : Red Menace");
+        QTest::newRow("unchanged") << 4 << QStringLiteral("4")
+                                   << QStringLiteral(">>>>You took 0 worm from the team : Red Menace");
+        QTest::newRow("8 to 5") << 8 << QStringLiteral("5")
+                                << QStringLiteral(">>>>You took 3 worms from the team : Red Menace");
+    }
+
+    void amountOfWormsLogs()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        GameImage game = TestSupport::offlineGame();
+        game.setByte(wormCount(0), from);
+        openOffline(game);
+        chooseTeam(*w, 0);
+        TestSupport::typeInto(w->amountw->lineEdit(), typed);
+        TestSupport::focusTo(w->Worms);
+        QCOMPARE(lastLine(*w), line);
+        QCOMPARE(w->GameData.wormCount(0), typed.toInt());
+        QCOMPARE(w->Worms->count(), typed.toInt());
+    }
+
+    void addComputerTeam()
+    {
+        GameImage game = TestSupport::offlineGame();
+        game.setByte(TeamCount, 2);
+        openOffline(game);
+        w->MakeComputerTeam1->trigger();
+        QVERIFY(w->compstrengthpan->isVisible());
+        w->stred->setText(QStringLiteral("100"));
+        w->SpeedButton5->click();
+        QCOMPARE(w->GameData.byte(1656), 255);
+        QCOMPARE(w->GameData.teamCount(), 3);
+        QCOMPARE(w->teams->count(), 3);
+        QCOMPARE(w->teams->currentText(), QStringLiteral("3 Teams :"));
+        QCOMPARE(lastLine(*w), QStringLiteral(">>>You added computer team, strength 100"));
+        QVERIFY(!w->compstrengthpan->isVisible());
+    }
+
+    void strengthOutOfRangeKeepsThePanelOpen_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("0") << QStringLiteral("0") << QStringLiteral("Between 1 - 100");
+        QTest::newRow("101") << QStringLiteral("101") << QStringLiteral("Between 1 - 100");
+        QTest::newRow("text") << QStringLiteral("x") << QStringLiteral("'x' is not a valid integer value.");
+    }
+
+    void strengthOutOfRangeKeepsThePanelOpen()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        openOffline();
+        const GameImage before = w->GameData;
+        w->MakeComputerTeam1->trigger();
+        w->stred->setText(typed);
+        w->SpeedButton5->click();
+        QCOMPARE(Dialogs::shown(), QStringList{message});
+        QCOMPARE(w->GameData, before);
+        QVERIFY(w->compstrengthpan->isVisible());
+    }
+
+    void editComputerStrength()
+    {
+        openOffline();
+        chooseTeam(*w, 2);
+        w->editcomp->trigger();
+        QCOMPARE(w->stred->text(), QStringLiteral("40"));
+        w->stred->setText(QStringLiteral("1"));
+        w->SpeedButton5->click();
+        QCOMPARE(w->GameData.teamController(2), 156);
+        QCOMPARE(w->GameData.teamCount(), 4);
+        QCOMPARE(lastLine(*w), QStringLiteral(">>>You edited computer teams strength to 1"));
+    }
+
+    void seventhTeamIsRefused()
+    {
+        GameImage game = TestSupport::offlineGame();
+        game.setByte(TeamCount, 6);
+        openOffline(game);
+        const GameImage before = w->GameData;
+        w->MakeHumanTeam1->trigger();
+        QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Unable to add team , 6 teams max.")});
+        QCOMPARE(w->GameData, before);
+    }
+
+    void typingIntoTheTeamsBoxKeepsTheTeam()
+    {
+        openOffline();
+        chooseTeam(*w, 3);
+        w->teams->setFocus();
+        QTest::keyClicks(w->teams, QStringLiteral("zz"));
+        QCOMPARE(w->SelectedTeam, 3);
+        QCOMPARE(w->Worms->count(), 8);
+    }
+
+    // ---- game options ----
+
+    void optionsStoreOnEveryChange_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("gravity 150") << QStringLiteral("Gravity") << QStringLiteral("150") << Gravity << 150;
+        QTest::newRow("gravity empty") << QStringLiteral("Gravity") << QString() << Gravity << 1;
+        QTest::newRow("friction empty") << QStringLiteral("Friction") << QString() << Friction << 0;
+        QTest::newRow("booby 7") << QStringLiteral("Boobys") << QStringLiteral("7") << BoobyCrates << 7;
+        QTest::newRow("rope 200") << QStringLiteral("Ropeswings") << QStringLiteral("200") << RopeSwings << 200;
+        QTest::newRow("mine 9") << QStringLiteral("Mineac") << QStringLiteral("9") << MineDelay << 9;
+    }
+
+    void optionsStoreOnEveryChange()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(int, offset);
+        QFETCH(int, stored);
+        openOffline();
+        auto* control = w->findChild<SpinEdit*>(box);
+        TestSupport::typeInto(control->lineEdit(), typed);
+        QCOMPARE(w->GameData.byte(offset), stored);
+        QVERIFY(w->ValueChanged);
+        const QString memo = w->Memo1->toPlainText();
+        TestSupport::focusTo(w->teams);
+        QVERIFY(!w->ValueChanged);
+        QCOMPARE(w->Memo1->toPlainText(), memo); // offline: nothing logged
+    }
+
+    void typedValueIsBroughtIntoRangeOnlyAfterLeaving()
+    {
+        openOffline();
+        TestSupport::typeInto(w->Gravity->lineEdit(), QStringLiteral("300"));
+        QCOMPARE(w->GameData.byte(Gravity), 44);
+        TestSupport::focusTo(w->teams);
+        QCOMPARE(w->Gravity->text(), QStringLiteral("255"));
+        QCOMPARE(w->GameData.byte(Gravity), 255);
+        QVERIFY(w->ValueChanged); // the bound is itself a change
+    }
+
+    void girderRestriction()
+    {
+        openOffline();
+        TestSupport::typeInto(w->Girdres->lineEdit(), QStringLiteral("300"));
+        QCOMPARE(w->GameData.byte(3156), 44);
+        QCOMPARE(w->GameData.byte(3157), 1);
+        TestSupport::typeInto(w->Girdres->lineEdit(), QStringLiteral("70000"));
+        TestSupport::focusTo(w->teams);
+        QCOMPARE(w->Girdres->text(), QStringLiteral("65535"));
+        QCOMPARE(w->GameData.byte(3156), 255);
+        QCOMPARE(w->GameData.byte(3157), 255);
+    }
+
+    void zeroGravityInTheFileShowsOne()
+    {
+        GameImage game = TestSupport::offlineGame();
+        game.setByte(Gravity, 0);
+        openOffline(game);
+        QCOMPARE(w->Gravity->text(), QStringLiteral("1"));
+    }
+
+    // ---- weapon stocks ----
+
+    void sliderAndBoxMeetInTheStock()
+    {
+        openOffline();
+        chooseTeam(*w, 0);
+        pickWeapon(*w, 18); // Sheep
+        QVERIFY(w->wepamount->isEnabled());
+        QCOMPARE(w->wepamount->value(), w->GameData.weaponStock(0, 18));
+        w->wepslide->setValue(7);
+        QCOMPARE(w->wepislist->item(18)->text(), QStringLiteral("7"));
+        QCOMPARE(w->GameData.weaponStock(0, 18), 7);
+        QCOMPARE(w->wepamount->text(), QStringLiteral("7"));
+        TestSupport::typeInto(w->wepamount->lineEdit(), QStringLiteral("300"));
+        QCOMPARE(w->wepamount->text(), QStringLiteral("255"));
+        QCOMPARE(w->wepslide->value(), 255);
+        QCOMPARE(w->wepislist->item(18)->text(), QStringLiteral("255"));
+        QCOMPARE(w->GameData.weaponStock(0, 18), 255);
+        const QString memo = w->Memo1->toPlainText();
+        TestSupport::focusTo(w->Worms);
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+    }
+
+    void extraWormQuestions_data()
+    {
+        QTest::addColumn<int>("worms");
+        QTest::addColumn<int>("weapon");
+        QTest::addColumn<QString>("question");
+        const QString edit9 = QStringLiteral(
+            "Are you sure you want to edit this? Systems show that you have the secret 9th worm code enabled. "
+            "Changing this value will also alter the health of the 9th worm.");
+        const QString edit10 = QStringLiteral(
+            "Are you sure you want to edit this? Systems show that you have the secret 10th worm code enabled. "
+            "Changing this value will also alter the health of the 10th worm.");
+        const QString change9 = QStringLiteral(
+            "Are you sure you want to change this? Systems show that you have the secret 9th worm code enabled. "
+            "Changing this value will also alter the health of the 9th worm.");
+        QTest::newRow("9 worms, homing missile") << 9 << 1 << edit9;
+        QTest::newRow("10 worms, bungee") << 10 << 29 << edit10;
+        QTest::newRow("10 worms, homing missile") << 10 << 1 << change9;
+        QTest::newRow("8 worms") << 8 << 1 << QString();
+        QTest::newRow("9 worms, bungee") << 9 << 29 << QString();
+    }
+
+    void extraWormQuestions()
+    {
+        QFETCH(int, worms);
+        QFETCH(int, weapon);
+        QFETCH(QString, question);
+        GameImage game = TestSupport::offlineGame();
+        game.setByte(wormCount(0), worms);
+        openOffline(game);
+        chooseTeam(*w, 0);
+        pickWeapon(*w, weapon);
+        Dialogs::setNextAnswer(false);
+        emit w->wepamount->clicked();
+        QCOMPARE(Dialogs::shown(), question.isEmpty() ? QStringList() : QStringList{question});
+        if (question.isEmpty())
+            return;
+        // No: both lists move to Bazooka together and the box shows its stock.
+        QCOMPARE(w->wepsnames->currentRow(), 0);
+        QCOMPARE(w->wepislist->currentRow(), 0);
+        QCOMPARE(w->wepamount->value(), w->GameData.weaponStock(0, 0));
+        QCOMPARE(w->GameData.weaponStock(0, weapon), TestSupport::offlineGame().weaponStock(0, weapon));
+    }
+
+    // ---- the host's sends ----
+
+    void hostSendsEachChangeToThePlayersInOrder()
+    {
+        const QStringList addresses = {QStringLiteral("127.0.2.1"), QStringLiteral("127.0.2.2"),
+                                       QStringLiteral("127.0.2.3")};
+        TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame(addresses, 0));
+        std::vector<std::unique_ptr<TestSupport::RecordingPeer>> peers;
+        QMap<QString, TestSupport::RecordingPeer*> peer;
+        for (const QString& a : addresses.mid(1)) {
+            for (quint16 port : {6712, 6744, 3077, 8696, 9884}) {
+                peers.push_back(std::make_unique<TestSupport::RecordingPeer>(QHostAddress(a), port));
+                QVERIFY(peers.back()->isListening());
+                peer[a + u':' + QString::number(port)] = peers.back().get();
+            }
+        }
+        w = TestSupport::openWindow(mDir.path(), Local);
+        auto both = [&](int port) {
+            return std::make_pair(peer[addresses[1] + u':' + QString::number(port)]->messages,
+                                  peer[addresses[2] + u':' + QString::number(port)]->messages);
+        };
+
+        chooseTeam(*w, 1);
+        QCOMPARE(both(6744).first, (QList<Message>{{"T", "1"}}));
+        QCOMPARE(both(6744).second, (QList<Message>{{"T", "1"}}));
+        QVERIFY(w->teams->isEnabled());
+        QCOMPARE(w->windowTitle(), Tthething::Caption);
+
+        TestSupport::typeInto(w->Friction->lineEdit(), QStringLiteral("100"));
+        TestSupport::focusTo(w->teams);
+        QCOMPARE(both(6712).first, (QList<Message>{{"\x02", "100"}}));
+        QCOMPARE(both(6712).second, (QList<Message>{{"\x02", "100"}}));
+        QCOMPARE(lastLine(*w), QStringLiteral(">>>>You Changed Friction to 100"));
+
+        TestSupport::typeInto(w->Gravity->lineEdit(), QStringLiteral("300"));
+        QCOMPARE(w->GameData.byte(Gravity), 44);
+        TestSupport::focusTo(w->teams);
+        QCOMPARE(both(6712).second.last(), (Message{"\x01", "300"}));
+        QVERIFY(w->Memo1->toPlainText().contains(QStringLiteral(">>>>You Changed Gravity to 300")));
+        QCOMPARE(w->GameData.byte(Gravity), 255);
+
+        pickWeapon(*w, 10); // Uzi
+        TestSupport::typeInto(w->wepamount->lineEdit(), QStringLiteral("20"));
+        TestSupport::focusTo(w->teams);
+        QCOMPARE(both(3077).second, (QList<Message>{{"10", "20"}}));
+        QCOMPARE(lastLine(*w), QStringLiteral(">>>>You Changed Uzi to 20 for team : Blue Lagoon"));
+
+        chooseWorm(*w, 1);
+        w->energy->setText(QStringLiteral("007"));
+        w->ce->click();
+        QCOMPARE(both(9884).first, (QList<Message>{{"1", "007"}}));
+        QCOMPARE(lastLine(*w), QStringLiteral(">>>>You changed worm Squelch to 007"));
+
+        TestSupport::typeInto(w->amountw->lineEdit(), QStringLiteral("5"));
+        TestSupport::focusTo(w->teams);
+        QCOMPARE(both(8696).second, (QList<Message>{{"6", "5"}}));
+
+        w->MakeComputerTeam1->trigger();
+        w->stred->setText(QStringLiteral("42"));
+        w->SpeedButton5->click();
+        QCOMPARE(both(6712).first.last(), (Message{"Ca1", QByteArray(1, 42)}));
+
+        w->MakeHumanTeam1->trigger();
+        QCOMPARE(w->teamcontrol->count(), 3);
+        w->teamcontrol->setCurrentRow(2);
+        w->Button1->click();
+        QCOMPARE(both(6712).second.last(), (Message{"Ha1", "2"}));
+        QCOMPARE(w->GameData.teamController(5), 2);
+        QCOMPARE(w->GameData.teamCount(), 6);
+        QVERIFY(Dialogs::shown().isEmpty());
+    }
+
+    void refusedPlayerEndsTheSends()
+    {
+        // Player 1 has no copy running; player 2 listens.
+        const QStringList addresses = {QStringLiteral("127.0.2.1"), QStringLiteral("127.0.2.4"),
+                                       QStringLiteral("127.0.2.5")};
+        TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame(addresses, 0));
+        TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6712);
+        w = TestSupport::openWindow(mDir.path(), Local);
+        const QString memo = w->Memo1->toPlainText();
+        TestSupport::typeInto(w->Friction->lineEdit(), QStringLiteral("100"));
+        TestSupport::focusTo(w->teams);
+        QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Connection Failed.")});
+        QVERIFY(third.messages.isEmpty());
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QVERIFY(w->ValueChanged);
+        QCOMPARE(w->windowTitle(), Tthething::Caption);
+        QCOMPARE(w->GameData.byte(Friction), 100);
+    }
+};
+
+QTEST_MAIN(TestEditors)
+#include "test_editors.moc"
