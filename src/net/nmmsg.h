@@ -20,13 +20,21 @@ public:
     explicit TNMMsg(QObject* parent = nullptr);
     ~TNMMsg() override;
 
-    QString Host;          // dotted IPv4 address or host name
+    QString Host; // dotted IPv4 address or host name
     int Port = 6711;
-    int TimeOut = 0;       // ms for lookup, connect, each write and the acknowledgement; 0 = no limit
-    QByteArray FromName;   // sender field
+    int TimeOut = 0;     // ms for the lookup, the connect, the write and the acknowledgement;
+                         // 0 = no limit, but 8000 for the acknowledgement
+    QByteArray FromName; // sender field
     std::function<void()> OnConnectionFailed;
+    /** Outgoing connections of this client are made from this address; null: localAddress(). */
+    QHostAddress LocalAddress;
 
-    /** Sends one message and returns the acknowledgement; raises QuillError with the transport's text. */
+    /**
+     * Sends one message and returns the acknowledgement (empty when the peer
+     * closed without one); raises QuillError with the transport's text. Each
+     * field is sent up to its first zero byte; a field longer than 9999 bytes
+     * is refused before connecting.
+     */
     QByteArray SendMsg(const QByteArray& text);
 
     /** Outgoing connections are made from this address (--listen); null for any. */
@@ -40,6 +48,8 @@ private:
 
 // The message server: listens on Port and raises OnMSG on the GUI thread,
 // through the Inbox, once per message received whole and acknowledged.
+// Connections are served on the transport's network thread, so the
+// acknowledgement goes out even while the GUI thread is busy.
 class TNMMSGServ : public QObject
 {
     Q_OBJECT
@@ -49,8 +59,11 @@ public:
     ~TNMMSGServ() override;
 
     int Port = 6711;
-    int TimeOut = 0;
+    int TimeOut = 0; // ms a peer may take to send its message and to close; 0 = 8000
     std::function<void(const QByteArray& from, const QByteArray& msg)> OnMSG;
+
+    /** The most connections served at once; more are closed at once. */
+    static constexpr int MaxConnections = 32;
 
     /** Starts listening on address:Port; false (silently) when the port cannot be bound. */
     bool listen(const QHostAddress& address = QHostAddress::AnyIPv4);
