@@ -1,0 +1,165 @@
+// The chat: three copies of the window in this process talk over loopback;
+// the connection-failed notice; a game without players.
+#include "app/dialogs.h"
+#include "net/nmmsg.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList memoLines(const Tthething& w)
+{
+    return w.Memo1->toPlainText().split(u'\n');
+}
+
+QStringList chatLines(const Tthething& w)
+{
+    QStringList lines;
+    for (const QString& line : memoLines(w)) {
+        if (line.startsWith(u'[')) lines << line;
+    }
+    return lines;
+}
+
+void sendLine(Tthething& w, const QString& text)
+{
+    w.Edit1->setText(text);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+}
+
+// Copies of the program, one per address, each with its own game folder.
+struct Copies
+{
+    Copies(const QStringList& addresses, const QStringList& logons, const QList<int>& opened)
+    {
+        for (const int local : opened) {
+            auto dir = std::make_unique<QTemporaryDir>();
+            TestSupport::writeGameFolder(dir->path(), TestSupport::networkGame(addresses, local));
+            windows.push_back(
+                TestSupport::openWindow(dir->path(), QHostAddress(addresses.at(local)), logons.at(local)));
+            dirs.push_back(std::move(dir));
+        }
+    }
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    std::vector<std::unique_ptr<Tthething>> windows;
+};
+
+} // namespace
+
+class TestChat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+    void init() { Dialogs::shown().clear(); }
+
+    void threeCopiesSeeEveryLineOnce()
+    {
+        const QStringList addresses{QStringLiteral("127.0.3.1"), QStringLiteral("127.0.3.2"),
+                                    QStringLiteral("127.0.3.3")};
+        Copies copies(addresses, {QStringLiteral("alice"), QStringLiteral("bob"), QString()}, {0, 1, 2});
+        for (const auto& w : copies.windows)
+            QVERIFY(w->NMMSGServ1->isListening());
+
+        sendLine(*copies.windows[0], QStringLiteral("hello from the host"));
+        sendLine(*copies.windows[1], QStringLiteral("hi"));
+        sendLine(*copies.windows[2], QString());
+
+        // No local echo: each copy shows its own line because it is one of the recipients.
+        const QStringList expected{QStringLiteral("[alice] hello from the host"), QStringLiteral("[bob] hi"),
+                                   QStringLiteral("[] ")};
+        for (const auto& w : copies.windows)
+            QTRY_COMPARE_WITH_TIMEOUT(chatLines(*w), expected, 5000);
+        QTest::qWait(50);
+        for (const auto& w : copies.windows) {
+            QCOMPARE(chatLines(*w), expected);
+            QCOMPARE(w->windowTitle(), Tthething::Caption);
+            QVERIFY(w->Edit1->isEnabled());
+            QVERIFY(w->Edit1->text().isEmpty());
+        }
+        QCOMPARE(Dialogs::shown(), QStringList());
+    }
+
+    void unreachablePlayer_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("helpful");
+        QTest::addColumn<QStringList>("notice");
+        QTest::addColumn<QString>("error");
+        const QString nowhere = QStringLiteral("127.0.4.9");
+        QTest::newRow("long notice")
+            << nowhere << true
+            << QStringList{QStringLiteral("Connection Failed to ip 127.0.4.9"),
+                           QStringLiteral("Possible reasons:"),
+                           QStringLiteral("1) The player does not have vorn on their system"),
+                           QStringLiteral("2) The player has not yet connected"),
+                           QStringLiteral("3) You are having network problems"),
+                           QStringLiteral("4) The player is having network problems"),
+                           QString(),
+                           QStringLiteral("Wait a bit then try and send again"),
+                           QStringLiteral("To disable the above message uncheck \"Show "
+                                          "helpful connection failed message\"")}
+            << QStringLiteral("Connection Failed.");
+        QTest::newRow("short notice")
+            << nowhere << false << QStringList{QStringLiteral("Connection Failed to user 127.0.4.9")}
+            << QStringLiteral("Connection Failed.");
+        // No notice for a missing address; the input is given back all the same.
+        QTest::newRow("empty address")
+            << QString() << true << QStringList() << QStringLiteral("Null Remote Address.");
+    }
+    void unreachablePlayer()
+    {
+        QFETCH(QString, second);
+        QFETCH(bool, helpful);
+        QFETCH(QStringList, notice);
+        QFETCH(QString, error);
+        const QStringList addresses{QStringLiteral("127.0.3.1"), second, QStringLiteral("127.0.3.3")};
+        Copies copies(addresses, {QStringLiteral("alice"), QString(), QStringLiteral("carol")}, {0, 2});
+        Tthething& host = *copies.windows[0];
+        Tthething& third = *copies.windows[1];
+        host.CheckBox1->setChecked(helpful);
+        const QStringList before = memoLines(host);
+
+        sendLine(host, QStringLiteral("anyone there?"));
+
+        QCOMPARE(Dialogs::shown(), QStringList{error});
+        // The notice is written during the send; our own line is shown once the send is over.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            memoLines(host), before + notice + QStringList{QStringLiteral("[alice] anyone there?")}, 5000);
+        QCOMPARE(host.Edit1->text(), QStringLiteral("anyone there?"));
+        QVERIFY(host.Edit1->isEnabled());
+        QCOMPARE(host.windowTitle(), Tthething::Caption);
+        QTest::qWait(50);
+        QCOMPARE(chatLines(third), QStringList()); // the players after the failed one get nothing
+    }
+
+    void noPlayers()
+    {
+        QTemporaryDir dir;
+        TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame());
+        auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.3.1")));
+        const QString memo = w->Memo1->toPlainText();
+        QSignalSpy titles(w.get(), &QWidget::windowTitleChanged);
+        w->Edit1->setText(QStringLiteral("nobody hears this"));
+        emit w->Edit1->returnPressed();
+        QCOMPARE(titles.size(), 3);
+        QCOMPARE(titles.at(0).at(0).toString(), Tthething::CaptionSending);
+        QCOMPARE(titles.at(1).at(0).toString(), Tthething::CaptionDone);
+        QCOMPARE(titles.at(2).at(0).toString(), Tthething::Caption);
+        QVERIFY(w->Edit1->text().isEmpty());
+        QVERIFY(w->Edit1->isEnabled());
+        QTest::qWait(50);
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QCOMPARE(Dialogs::shown(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestChat)
+#include "test_chat.moc"
