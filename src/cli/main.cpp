@@ -2,17 +2,27 @@
 #include "app/error.h"
 #include "app/gamefile.h"
 #include "app/gamereport.h"
+#include "editors/optionrules.h"
+#include "editors/schemefile.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <cstdio>
+#include <limits>
+#include <vector>
 
 namespace {
 
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-const char* const Usage = "usage: quillmark-cli show [--json] GAME_DAT\n";
+const char* const Usage = "usage: quillmark-cli show [--json] GAME_DAT\n"
+                          "       quillmark-cli scheme save GAME_DAT SCHEME_FILE\n"
+                          "       quillmark-cli scheme load SCHEME_FILE GAME_DAT\n"
+                          "       quillmark-cli set GAME_DAT NAME=VALUE ...\n"
+                          "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
+                          "girder_restriction; VALUE is brought into the option's range.\n";
 
 int usage()
 {
@@ -32,12 +42,76 @@ int show(const QStringList& args)
         else
             files.append(arg);
     }
-    if (files.size() != 1)
-        return usage();
+    if (files.size() != 1) return usage();
     const GameImage image = GameFile::load(files.first());
     const QByteArray text = json ? QJsonDocument(GameReport::toJson(image)).toJson(QJsonDocument::Indented)
                                  : GameReport::toTable(image).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    return 0;
+}
+
+int scheme(const QStringList& args)
+{
+    if (args.size() != 3) return usage();
+    if (args[0] == QStringLiteral("save")) {
+        SchemeFile::save(args[2], GameFile::load(args[1]));
+        return 0;
+    }
+    if (args[0] == QStringLiteral("load")) {
+        // Both files are read in full before game.dat is replaced.
+        const QByteArray data = SchemeFile::read(args[1]);
+        GameImage image = GameFile::load(args[2]);
+        SchemeFile::apply(image, data);
+        GameFile::save(args[2], image);
+        return 0;
+    }
+    return usage();
+}
+
+/** A whole number, optionally signed; values beyond 64 bits saturate (they are clamped anyway). */
+bool parseNumber(const QString& text, qint64* value)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?)([0-9]+)\\s*$"));
+    const QRegularExpressionMatch m = digits.match(text);
+    if (!m.hasMatch()) return false;
+    bool ok = false;
+    const qint64 magnitude = m.captured(2).toLongLong(&ok);
+    const bool negative = m.captured(1) == QStringLiteral("-");
+    if (!ok)
+        *value = negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    else
+        *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+int set(const QStringList& args)
+{
+    if (args.size() < 2) return usage();
+    struct Assignment
+    {
+        const OptionRules::Option* option;
+        qint64 value;
+    };
+    std::vector<Assignment> assignments;
+    // Every assignment is checked before the file is touched: one bad one writes nothing.
+    for (const QString& arg : args.mid(1)) {
+        const qsizetype eq = arg.indexOf(u'=');
+        if (eq < 0) return usage();
+        const QString name = arg.left(eq);
+        const QString text = arg.mid(eq + 1);
+        const OptionRules::Option* option = OptionRules::find(name);
+        if (!option)
+            throw QuillError(QStringLiteral("unknown option '") + name + QStringLiteral("' (known: ") +
+                             OptionRules::names().join(QStringLiteral(", ")) + u')');
+        qint64 value = 0;
+        if (!parseNumber(text, &value))
+            throw QuillError(u'\'' + text + QStringLiteral("' is not a number (") + name + u')');
+        assignments.push_back({option, value});
+    }
+    GameImage image = GameFile::load(args[0]);
+    for (const Assignment& a : assignments)
+        OptionRules::write(image, *a.option, a.value);
+    GameFile::save(args[0], image);
     return 0;
 }
 
@@ -47,12 +121,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty())
-        return usage();
+    if (args.isEmpty()) return usage();
     const QString command = args.takeFirst();
     try {
-        if (command == QStringLiteral("show"))
-            return show(args);
+        if (command == QStringLiteral("show")) return show(args);
+        if (command == QStringLiteral("scheme")) return scheme(args);
+        if (command == QStringLiteral("set")) return set(args);
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
             std::fputs(Usage, stdout);
             return 0;
