@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: wall time from process start to the main window's
+first paint (offscreen), and peak memory, for the program and for a bare Qt
+window with the same number of widgets, alternating runs in one session.
+Last line: ratio wall=W memory=M (program / bare, medians)."""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+build = sys.argv[1]
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+
+def run(cmd):
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+    line = proc.stdout.readline()
+    wall = time.perf_counter() - start
+    proc.wait(timeout=30)
+    fields = dict(item.split("=") for item in line.split()[1:])
+    return wall, int(fields["maxrss_kb"]), int(fields.get("widgets", 0))
+
+
+program = [os.path.join(build, "startup_quillmark")]
+_, _, widgets = run(program)  # warm-up; also creates the demo game
+bare = [os.path.join(build, "startup_bare"), str(widgets)]
+run(bare)
+walls = {"quillmark": [], "bare": []}
+mems = {"quillmark": [], "bare": []}
+for _ in range(runs):
+    for name, cmd in (("quillmark", program), ("bare", bare)):
+        wall, mem, _ = run(cmd)
+        walls[name].append(wall)
+        mems[name].append(mem)
+for name in ("quillmark", "bare"):
+    print(f"{name:10s} wall median {statistics.median(walls[name]) * 1000:7.1f} ms   "
+          f"peak memory median {statistics.median(mems[name]) / 1024:6.1f} MiB   ({widgets} widgets)")
+wall_ratio = statistics.median(walls["quillmark"]) / statistics.median(walls["bare"])
+mem_ratio = statistics.median(mems["quillmark"]) / statistics.median(mems["bare"])
+print(f"ratio wall={wall_ratio:.2f} memory={mem_ratio:.2f}")

@@ -1,0 +1,66 @@
+// Starts the program's windows on the demo game exactly as the program does
+// and reports, at the main window's first paint, its peak memory and widget
+// count. The runner (run.py) measures the wall time to that line.
+#include "app/demogame.h"
+#include "app/thething.h"
+#include "windows/comment.h"
+#include "windows/documentation.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget* window) : mWindow(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mWindow && event->type() == QEvent::Paint && !mDone) {
+            mDone = true;
+            QMetaObject::invokeMethod(qApp, [this] { report(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void report()
+    {
+        struct rusage usage = {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("painted maxrss_kb=%ld widgets=%lld\n", usage.ru_maxrss,
+                    static_cast<long long>(mWindow->findChildren<QWidget*>().size()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }
+
+    QWidget* mWindow;
+    bool mDone = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillmark-bench"));
+    StartOptions options;
+    options.gameDir = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                               : DemoGame::ensure(QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+                                                  QStringLiteral("/quillmark-bench-game"));
+    options.logon = QStringLiteral("bench");
+    options.listen = QHostAddress(QStringLiteral("127.0.0.1"));
+    Tthething thething(options);
+    Tbugrep bugrep(&thething);
+    Tdoc doc(&thething);
+    thething.setAuxWindows(&bugrep, &doc);
+    FirstPaint watcher(&thething);
+    thething.installEventFilter(&watcher);
+    thething.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,189 @@
+// Three copies of the program as separate processes on 127.0.0.1 (host),
+// .2 and .3 (players): the host's changes reach every copy, and after "Go"
+// every game.dat holds them and every copy opened the game once.
+#include "app/error.h"
+#include "app/gamefile.h"
+#include "net/nmmsg.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace GameLayout;
+
+namespace {
+
+const QStringList Addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                               QStringLiteral("127.0.0.3")};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Change
+{
+    int port;
+    QByteArray from;
+    QByteArray msg;
+};
+
+// What the host sends for: choosing team 1, Uzi to 20, gravity 50, girders
+// 300, worms 6 -> 8, energy 300 for worm 2, a computer team of strength 42.
+const QList<Change> HostChanges = {
+    {6744, "T", "1"},      {3077, "10", "20"},  {6712, "\x01", "50"},        {6712, "\x06", "300"},
+    {8696, "6", "8"},      {9884, "2", "300"},  {6712, "Ca1", QByteArray(1, 42)},
+};
+
+GameImage expectedAfterChanges(int local)
+{
+    GameImage image = TestSupport::networkGame(Addresses, local);
+    image.setByte(weaponStock(1, 10), 20);
+    image.setByte(Gravity, 50);
+    image.setWord(GirderRestriction, 300);
+    image.setByte(wormCount(1), 8);
+    image.setWord(wormEnergy(1, 2), 300);
+    image.setByte(teamController(4), 42 + 155);
+    image.setByte(TeamCount, 5);
+    return image;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QList<QProcess*> mCopies;
+
+    QString folder(int j) const { return mDir.filePath(QStringLiteral("copy%1").arg(j)); }
+    QString transcript(int j) const { return mDir.filePath(QStringLiteral("transcript%1.txt").arg(j)); }
+    QString launches() const { return mDir.filePath(QStringLiteral("launches.txt")); }
+
+    void startCopy(int j)
+    {
+        TestSupport::writeGameFolder(folder(j), TestSupport::networkGame(Addresses, j));
+        auto* process = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUILLMARK_AUTO_DISMISS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mDir.filePath(QStringLiteral("config")));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(TestSupport::program(QStringLiteral("quillmark")),
+                       {QStringLiteral("--game-dir"), folder(j), QStringLiteral("--logon"),
+                        QStringLiteral("copy%1").arg(j), QStringLiteral("--listen"), Addresses[j],
+                        QStringLiteral("--launcher"), mDir.filePath(QStringLiteral("launcher.sh")),
+                        QStringLiteral("--transcript"), transcript(j)});
+        mCopies.append(process);
+    }
+
+    // Sends as the host does: from the host's address, one message per copy.
+    void sendToCopies(const Change& change, const QList<int>& copies)
+    {
+        TNMMsg client;
+        client.Port = change.port;
+        client.TimeOut = 8000;
+        for (int j : copies) {
+            client.Host = Addresses[j];
+            client.FromName = change.from;
+            client.SendMsg(change.msg);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::isolate();
+        QFile script(mDir.filePath(QStringLiteral("launcher.sh")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" >> '" + launches().toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
+        for (int j = 0; j < 3; ++j)
+            startCopy(j);
+        for (int j = 0; j < 3; ++j)
+            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains("Marro and Pellow."), 20000);
+    }
+
+    void cleanupTestCase()
+    {
+        for (QProcess* process : mCopies) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+    }
+
+    void changesReachEveryCopy()
+    {
+        for (const Change& change : HostChanges)
+            sendToCopies(change, {0, 1, 2});
+        for (int j = 1; j < 3; ++j) {
+            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"),
+                                     10000);
+            const QByteArray lines = readAll(transcript(j));
+            QVERIFY(lines.contains(">>>>Host Changed Uzi to 20 for team : Blue Lagoon"));
+            QVERIFY(lines.contains(">>>>Host Changed Gravity to 50"));
+            QVERIFY(lines.contains(">>>>Host Changed Girdres to 300"));
+            QVERIFY(lines.contains(">>>>Host added 2 worms to team : "));
+            QVERIFY(lines.contains(">>>>Host changed worm Dinky to 300"));
+        }
+    }
+
+    void chatReachesEveryCopy()
+    {
+        TNMMsg client;
+        client.Port = 6711;
+        client.TimeOut = 8000;
+        for (int j = 0; j < 3; ++j) {
+            client.Host = Addresses[j];
+            client.FromName = "copy0";
+            client.SendMsg("hello all");
+        }
+        for (int j = 0; j < 3; ++j)
+            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains("[copy0] hello all"), 10000);
+    }
+
+    void goWritesEveryGameAndStartsItOnce()
+    {
+        sendToCopies({6744, "Go", QByteArray()}, {0, 1, 2});
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).count('\n'), 3, 10000);
+        const QList<QByteArray> launched = readAll(launches()).trimmed().split('\n');
+        for (int j = 0; j < 3; ++j) {
+            QVERIFY(launched.contains((folder(j) + QStringLiteral("/worms2.exe")).toUtf8()));
+            QCOMPARE(TestSupport::readGameFolder(folder(j)), expectedAfterChanges(j));
+        }
+        for (QProcess* process : mCopies)
+            QCOMPARE(process->state(), QProcess::Running); // network copies keep running
+    }
+
+    void strangersAreRefused()
+    {
+        // A change from an address outside the player table is not applied.
+        TNMMsg::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
+        TNMMsg client;
+        client.Port = 6712;
+        client.TimeOut = 3000;
+        client.Host = Addresses[1];
+        client.FromName = "\x02";
+        QByteArray ack;
+        try {
+            ack = client.SendMsg("1");
+        } catch (const QuillError&) {
+            // closed without an acknowledgement
+        }
+        QVERIFY(ack.isEmpty());
+        QTest::qWait(300);
+        QVERIFY(!readAll(transcript(1)).contains("Friction to 1\n"));
+        TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "test_e2e.moc"
