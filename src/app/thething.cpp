@@ -33,6 +33,7 @@
 
 Tthething::Tthething(const StartOptions& options, QWidget* parent) : QWidget(parent), Options(options)
 {
+    Terminate = [] { QCoreApplication::quit(); };
     for (int j = 0; j < GameLayout::MaxPlayers; ++j) {
         PlayerNames.append(QString());
         PlayerAddresses.append(QString());
@@ -417,9 +418,9 @@ void Tthething::connectHandlers()
             &QScrollBar::setValue);
     connect(wepislist->verticalScrollBar(), &QScrollBar::valueChanged, wepsnames->verticalScrollBar(),
             &QScrollBar::setValue);
-    wepsnames->installEventFilter(this);
-    wepislist->viewport()->installEventFilter(this);
-    wepslide->installEventFilter(this);
+    // The keys of wepsnames, the clicks on wepislist and the focus of wepslide
+    // reach eventFilter through the application-wide filter of FormCreate; a
+    // filter on the widgets as well would run each of those handlers twice.
     connect(wepamount, &SpinEdit::changed, this, guarded(this, &Tthething::wepamountChange));
     connect(wepamount, &SpinEdit::clicked, this, guarded(this, &Tthething::wepamountClick));
     connect(wepamount, &SpinEdit::exited, this, guarded(this, &Tthething::wepamountExit));
