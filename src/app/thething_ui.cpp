@@ -6,6 +6,7 @@
 #include "editors/weaponnames.h"
 #include "windows/imagebutton.h"
 #include "windows/pictures.h"
+#include "windows/weblinks.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,6 +82,12 @@ void Tthething::buildControls()
     pal.setColor(QPalette::HighlightedText, Qt::white);
     pal.setColor(QPalette::ToolTipBase, Qt::black);
     pal.setColor(QPalette::ToolTipText, QColor(0, 255, 0));
+    // Frames and bevels in greens, so boxes stand out on the black window.
+    pal.setColor(QPalette::Light, QColor(0, 200, 0));
+    pal.setColor(QPalette::Midlight, QColor(0, 150, 0));
+    pal.setColor(QPalette::Mid, QColor(0, 110, 0));
+    pal.setColor(QPalette::Dark, QColor(0, 90, 0));
+    pal.setColor(QPalette::Shadow, QColor(0, 60, 0));
     setPalette(pal);
     setAutoFillBackground(true);
     QFont font(QStringLiteral("Comic Sans MS"));
@@ -159,7 +166,11 @@ void Tthething::buildWeaponControls()
     wepsnames->setToolTip(QStringLiteral(
         "Weapons: Select a weapon to view the amount that the selected team begins with. (Secret Weapons at Bottom)"));
     wepsnames->setEnabled(false);
+    wepsnames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     wepislist = place(new QListWidget(this), "wepislist", 324, 8, 34, 176);
+    // The value list scrolls with the weapon list (see connectHandlers).
+    wepislist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    wepislist->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     wepislist->setToolTip(QStringLiteral("Weapon Value Viewer "));
     wepamount = place(new SpinEdit(0, 255, 3, this), "wepamount", 360, 8, 44, 22);
     wepamount->setToolTip(QStringLiteral("Weapon Value Box"));
@@ -196,7 +207,7 @@ void Tthething::buildOptionControls()
     };
     int y = 214;
     for (const Option& o : options) {
-        auto* caption = label(this, "", QString::fromLatin1(o.caption), 224, y, 120, 22);
+        auto* caption = label(this, "", QString::fromLatin1(o.caption), 212, y, 132, 22);
         caption->setObjectName(QString::fromLatin1(o.name) + QStringLiteral("Label"));
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = place(new SpinEdit(o.min, o.max, o.length, this), o.name, 346, y, 58, 22);
@@ -290,25 +301,60 @@ void Tthething::buildHiddenPanels()
 
 void Tthething::buildAboutPanel()
 {
+    const QColor lime(0, 255, 0);
+    const auto colour = [](QLabel* l, const QColor& c) {
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, c);
+        l->setPalette(pal);
+    };
+    const auto font = [](QLabel* l, const char* family, int pixels, bool bold) {
+        QFont f(QString::fromLatin1(family));
+        f.setPixelSize(pixels);
+        f.setBold(bold);
+        l->setFont(f);
+    };
+
     aboutpanel = place(new QFrame(this), "aboutpanel", 0, 0, 404, 0);
     aboutpanel->setAutoFillBackground(true);
     aboutbacking = place(new QLabel(aboutpanel), "aboutbacking", 0, 0, 404, 376);
     aboutbacking->setAlignment(Qt::AlignCenter);
+    aboutbacking->setPixmap(Pictures::get(QStringLiteral("aboutbacking"), {404, 333}));
     Label16 = label(aboutpanel, "Label16", QStringLiteral("Version : 1.0"), 1, 9, 402, 20);
     Label16->setAlignment(Qt::AlignHCenter);
-    Label7 = label(aboutpanel, "Label7", QString(), 8, 32, 388, 100);
+    colour(Label16, lime);
+    font(Label16, "Engravers MT", 13, true);
+    Label7 = label(aboutpanel, "Label7",
+                   QStringLiteral("Quillmark was made by Pellow and Marro. We hope you have as much fun with it as we "
+                                  "had making it! A big thank you to all our beta testers and to everyone who gave "
+                                  "us ideas."),
+                   8, 32, 388, 100);
     Label7->setAlignment(Qt::AlignHCenter);
     Label7->setWordWrap(true);
-    st1 = label(aboutpanel, "st1", QString(), 8, 137, 388, 20);
-    st2 = label(aboutpanel, "st2", QString(), 8, 161, 388, 28);
-    Label11 = label(aboutpanel, "Label11", QString(), 8, 192, 388, 46);
+    colour(Label7, Qt::white);
+    font(Label7, "Comic Sans MS", 13, true);
+    st1 = label(aboutpanel, "st1", QStringLiteral("Programming : the Programmer   Game : the makers of Worms 2"), 8,
+                137, 388, 20);
+    st2 = label(aboutpanel, "st2",
+                QStringLiteral("Head Research : the Head Researcher\nBeta Testing : the Beta Testers"), 8, 161, 388,
+                28);
+    Label11 = label(aboutpanel, "Label11",
+                    QStringLiteral("Documentation : the Documentation Writer\nScheme Documentation : the Scheme "
+                                   "Documentation Writer"),
+                    8, 192, 388, 46);
+    for (QLabel* credit : {st1, st2, Label11})
+        credit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     goback = place(new ImageButton(aboutpanel), "goback", 4, 242, 25, 81);
-    st4 = label(aboutpanel, "st4", QString(), 36, 248, 360, 100);
+    goback->setPictures(Pictures::get(QStringLiteral("goback-up"), {25, 81}),
+                        Pictures::get(QStringLiteral("goback-down"), {25, 81}));
+    st4 = label(aboutpanel, "st4",
+                QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to every "
+                               "worm that ever went down fighting."),
+                36, 248, 360, 100);
     st4->setAlignment(Qt::AlignHCenter);
     st4->setWordWrap(true);
-    ad = label(aboutpanel, "ad", QString(), 8, 358, 240, 16);
+    ad = label(aboutpanel, "ad", WebLinks::programPage(), 8, 358, 240, 16);
     ad->setCursor(Qt::PointingHandCursor);
-    Label12 = label(aboutpanel, "Label12", QString(), 256, 358, 146, 16);
+    Label12 = label(aboutpanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
     Label12->setCursor(Qt::PointingHandCursor);
     aboutpanel->raise();
 }

@@ -1,0 +1,145 @@
+// Starting the game: offline, as the host of a network game, and the emergency start.
+#include "app/dialogs.h"
+#include "app/platform.h"
+#include "support/testsupport.h"
+#include "windows/imagebutton.h"
+
+#include <QDate>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cstring>
+
+using namespace GameLayout;
+using Message = TestSupport::RecordingPeer::Message;
+
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    std::unique_ptr<Tthething> w;
+    bool mTerminated = false;
+
+    QString record() const { return mDir.filePath(QStringLiteral("launched.txt")); }
+
+    void open(const GameImage& game, const QString& listen = QStringLiteral("127.0.10.1"))
+    {
+        TestSupport::writeGameFolder(mDir.path(), game);
+        w = TestSupport::openWindow(mDir.path(), QHostAddress(listen));
+        const QString launcher = mDir.filePath(QStringLiteral("launcher.sh"));
+        QFile script(launcher);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" >> '" + record().toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        w->Options.launcher = launcher;
+        mTerminated = false;
+        w->Terminate = [this] { mTerminated = true; };
+    }
+
+    QList<QByteArray> launched() const
+    {
+        QFile file(record());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().split('\n') : QList<QByteArray>();
+    }
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+    void init()
+    {
+        Dialogs::shown().clear();
+        QFile::remove(record());
+        Platform::ownSettings()->clear();
+    }
+    void cleanup() { w.reset(); }
+
+    void offlineStartSavesStartsAndEnds()
+    {
+        open(TestSupport::offlineGame());
+        w->GameData.setByte(Friction, 33);
+        QTest::mouseClick(w->go, Qt::LeftButton);
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 33);
+        QCOMPARE(QFile(mDir.filePath(QStringLiteral("data/game.dat"))).size(), qint64(FileSize));
+        QTRY_COMPARE_WITH_TIMEOUT(launched(), (QList<QByteArray>{(mDir.path() + QStringLiteral("/worms2.exe")).toUtf8()}),
+                                  5000);
+        QVERIFY(mTerminated);
+        const QByteArray lastGame = Platform::ownSettings()->value(QStringLiteral("LastGame")).toByteArray();
+        QCOMPARE(lastGame.size(), 8);
+        quint64 bits = qFromLittleEndian<quint64>(lastGame.constData());
+        double days = 0;
+        std::memcpy(&days, &bits, sizeof days);
+        QCOMPARE(days, double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+    }
+
+    void hostStartSendsGoToEveryoneItselfFirst()
+    {
+        const QStringList addresses = {QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.2"),
+                                       QStringLiteral("127.0.10.3")};
+        TestSupport::RecordingPeer second(QHostAddress(addresses[1]), 6744);
+        TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6744);
+        open(TestSupport::networkGame(addresses, 0));
+        QTest::mouseClick(w->go, Qt::LeftButton);
+        QCOMPARE(second.messages, (QList<Message>{{"Go", ""}}));
+        QCOMPARE(third.messages, (QList<Message>{{"Go", ""}}));
+        QCOMPARE(w->windowTitle(), Tthething::Caption);
+        QVERIFY(!mTerminated);
+        // The host's own copy acts on its own "Go".
+        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
+        QVERIFY(w->isVisible());
+        QVERIFY(QFile::exists(mDir.filePath(QStringLiteral("data/game.dat"))));
+    }
+
+    void unreachablePlayerStopsTheStartThere()
+    {
+        const QStringList addresses = {QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.4"),
+                                       QStringLiteral("127.0.10.5")};
+        TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6744);
+        open(TestSupport::networkGame(addresses, 0));
+        QTest::mouseClick(w->go, Qt::LeftButton);
+        QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Connection Failed.")});
+        QVERIFY(third.messages.isEmpty());
+        QCOMPARE(w->windowTitle(), Tthething::Caption);
+        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000); // the host's own, sent first
+    }
+
+    void noPlayersNoStart()
+    {
+        GameImage game = TestSupport::networkGame({QStringLiteral("127.0.10.1")}, 0);
+        game.setByte(PlayerCount, 0);
+        open(game);
+        QTest::mouseClick(w->go, Qt::LeftButton);
+        QTest::qWait(200);
+        QVERIFY(launched().isEmpty());
+        QVERIFY(!mTerminated);
+    }
+
+    void emergencyStartOnAPlayersCopy()
+    {
+        open(TestSupport::networkGame({QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.6")}, 1),
+             QStringLiteral("127.0.10.6"));
+        w->GameData.setByte(Friction, 77);
+        w->SpeedButton1->click();
+        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 77);
+        QVERIFY(!Platform::ownSettings()->contains(QStringLiteral("LastGame")));
+    }
+
+    void startButtonShowsItsPressedLook()
+    {
+        open(TestSupport::networkGame({QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.7")}, 1),
+             QStringLiteral("127.0.10.7"));
+        w->go->setEnabled(true);
+        QTest::mousePress(w->go, Qt::LeftButton);
+        QVERIFY(w->go->showsDown());
+        QTest::mouseRelease(w->go, Qt::LeftButton, {}, QPoint(-20, -20));
+        QVERIFY(!w->go->showsDown());
+    }
+};
+
+QTEST_MAIN(TestLaunch)
+#include "test_launch.moc"
