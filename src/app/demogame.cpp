@@ -78,6 +78,19 @@ GameImage make()
     return image;
 }
 
+GameImage makeNetwork(const QStringList& names, const QStringList& addresses, int local)
+{
+    GameImage image = make();
+    const int count = std::min<int>(static_cast<int>(addresses.size()), MaxPlayers);
+    image.setByte(PlayerCount, count);
+    for (int j = 0; j < count; ++j) {
+        putText(image, playerName(j), PlayerNameSize, names.value(j).toLatin1().constData());
+        putText(image, playerAddress(j), PlayerAddressSize, addresses.at(j).toLatin1().constData());
+    }
+    image.setByte(LocalPlayerIndex, local);
+    return image;
+}
+
 QString ensure(const QString& folder)
 {
     const QString path = GameFile::pathFor(folder);

@@ -1,4 +1,5 @@
 // quillmark-cli: the game setup file from the command line, without windows.
+#include "app/demogame.h"
 #include "app/error.h"
 #include "app/gamefile.h"
 #include "app/gamereport.h"
@@ -6,6 +7,7 @@
 #include "editors/schemefile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <cstdio>
@@ -21,6 +23,7 @@ const char* const Usage = "usage: quillmark-cli show [--json] GAME_DAT\n"
                           "       quillmark-cli scheme save GAME_DAT SCHEME_FILE\n"
                           "       quillmark-cli scheme load SCHEME_FILE GAME_DAT\n"
                           "       quillmark-cli set GAME_DAT NAME=VALUE ...\n"
+                          "       quillmark-cli demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N]\n"
                           "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
                           "girder_restriction; VALUE is brought into the option's range.\n";
 
@@ -47,6 +50,31 @@ int show(const QStringList& args)
     const QByteArray text = json ? QJsonDocument(GameReport::toJson(image)).toJson(QJsonDocument::Indented)
                                  : GameReport::toTable(image).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+    return 0;
+}
+
+// Writes the demo game (offline, or a network game of the given players) as GAME_DIR/data/game.dat.
+int demo(const QStringList& args)
+{
+    if (args.size() != 1 && args.size() != 5)
+        return usage();
+    GameImage image = DemoGame::make();
+    if (args.size() == 5) {
+        if (args[1] != QStringLiteral("--players") || args[3] != QStringLiteral("--local"))
+            return usage();
+        const QStringList addresses = args[2].split(u',', Qt::SkipEmptyParts);
+        bool ok = false;
+        const int local = args[4].toInt(&ok);
+        if (addresses.isEmpty() || !ok || local < 0 || local >= addresses.size())
+            return usage();
+        QStringList names;
+        for (int j = 0; j < addresses.size(); ++j)
+            names.append(QStringLiteral("Player %1").arg(j + 1));
+        image = DemoGame::makeNetwork(names, addresses, local);
+    }
+    if (!QDir().mkpath(args[0] + QStringLiteral("/data")))
+        throw QuillError(QStringLiteral("Path not found"));
+    GameFile::save(GameFile::pathFor(args[0]), image);
     return 0;
 }
 
@@ -126,6 +154,7 @@ int main(int argc, char** argv)
     try {
         if (command == QStringLiteral("show")) return show(args);
         if (command == QStringLiteral("scheme")) return scheme(args);
+        if (command == QStringLiteral("demo")) return demo(args);
         if (command == QStringLiteral("set")) return set(args);
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
             std::fputs(Usage, stdout);

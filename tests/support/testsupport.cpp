@@ -26,18 +26,10 @@ GameImage offlineGame() { return DemoGame::make(); }
 
 GameImage networkGame(const QStringList& addresses, int local)
 {
-    GameImage image = DemoGame::make();
-    image.setByte(PlayerCount, static_cast<int>(addresses.size()));
-    for (int j = 0; j < addresses.size() && j < MaxPlayers; ++j) {
-        const QByteArray name = "player" + QByteArray::number(j);
-        const QByteArray address = addresses.at(j).toLatin1();
-        for (int i = 0; i < PlayerNameSize; ++i)
-            image.setByte(playerName(j) + i, i < name.size() ? name.at(i) : 0);
-        for (int i = 0; i < PlayerAddressSize; ++i)
-            image.setByte(playerAddress(j) + i, i < address.size() ? address.at(i) : 0);
-    }
-    image.setByte(LocalPlayerIndex, local);
-    return image;
+    QStringList names;
+    for (int j = 0; j < addresses.size(); ++j)
+        names.append(QStringLiteral("player%1").arg(j));
+    return DemoGame::makeNetwork(names, addresses, local);
 }
 
 QString writeGameFolder(const QString& folder, const GameImage& image)
