@@ -7,6 +7,7 @@
 #include "windows/documentation.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("quillmark"));
     QApplication::setOrganizationName(QStringLiteral("Quelvanti"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.Quillmark"));
 
     CommandLine::Result command = CommandLine::parse(QApplication::arguments());
     if (command.exitNow) {
@@ -35,8 +37,9 @@ int main(int argc, char** argv)
         }
     }
 
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/quillmark.png")));
     Tthething thething(command.options);
-    Tbugrep bugrep(&thething);
+    Tbugrep bugrep(&thething, thething.Logon);
     Tdoc doc(&thething);
     thething.setAuxWindows(&bugrep, &doc);
     thething.show();
