@@ -1,0 +1,480 @@
+// The comment form, its HTTP client and URL encoder, against a small HTTP
+// server on loopback (127.0.5.x) that answers, refuses, stalls or redirects.
+#include "app/dialogs.h"
+#include "app/platform.h"
+#include "net/inbox.h"
+#include "support/testsupport.h"
+#include "windows/comment.h"
+#include "windows/nmhttp.h"
+#include "windows/nmurl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QHostAddress ServerAddress(QStringLiteral("127.0.5.1"));
+const QHostAddress SecondAddress(QStringLiteral("127.0.5.2"));
+const QHostAddress BacklogAddress(QStringLiteral("127.0.5.3"));
+
+const QByteArray AcceptLines = "Accept: www/source, text/html, video/mpeg, image/jpeg, image/x-tiff\r\n"
+                               "Accept: image/x-rgb, image/x-xbm, image/gif, */*, application/postscript\r\n"
+                               "Content-type: application/x-www-form-urlencoded\r\n";
+
+// A web server for one test: records each request's header and answers as told.
+class HttpPeer : public QObject
+{
+public:
+    enum class Mode { Answer, Silent, StatusOnly, StallInBody, Redirect };
+
+    explicit HttpPeer(const QHostAddress& address, Mode mode = Mode::Answer, QByteArray body = "sent")
+        : mMode(mode), mBody(std::move(body))
+    {
+        mServer.listen(address, 0);
+        connect(&mServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = mServer.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+    }
+
+    QString authority() const
+    {
+        return mServer.serverAddress().toString() + u':' + QString::number(mServer.serverPort());
+    }
+
+    QList<QByteArray> requests;
+    QByteArray location;    // for Mode::Redirect
+    int redirectsLeft = -1; // for Mode::Redirect: then it answers; -1: never
+    bool inboxBusyDuringRequest = false;
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray data = socket->property("request").toByteArray() + socket->readAll();
+        socket->setProperty("request", data);
+        if (!data.endsWith("\r\n\r\n") || socket->property("answered").toBool()) return;
+        socket->setProperty("answered", true);
+        requests.append(data);
+        inboxBusyDuringRequest = Inbox::instance().busy();
+        switch (mMode) {
+        case Mode::Answer:
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                          QByteArray::number(mBody.size()) + "\r\n\r\n" + mBody);
+            socket->disconnectFromHost();
+            break;
+        case Mode::Silent:
+            break;
+        case Mode::StatusOnly:
+            socket->write("HTTP/1.0 200 OK\r\n");
+            break;
+        case Mode::StallInBody:
+            socket->write("HTTP/1.0 200 OK\r\n\r\nse");
+            break;
+        case Mode::Redirect:
+            if (redirectsLeft != 0) {
+                redirectsLeft = std::max(-1, redirectsLeft - 1);
+                socket->write("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n");
+            } else {
+                socket->write("HTTP/1.0 200 OK\r\n\r\n" + mBody);
+            }
+            socket->disconnectFromHost();
+            break;
+        }
+    }
+
+    QTcpServer mServer;
+    Mode mMode;
+    QByteArray mBody;
+};
+
+// A listening socket whose queue is full: a further connect is never answered.
+class FullBacklog
+{
+public:
+    FullBacklog()
+    {
+        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(BacklogAddress.toIPv4Address());
+        socklen_t size = sizeof address;
+        if (::bind(mFd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(mFd, 0) != 0 ||
+            ::getsockname(mFd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        mFiller.connectToHost(BacklogAddress, port);
+        mFiller.waitForConnected(2000);
+    }
+    ~FullBacklog() { ::close(mFd); }
+
+    quint16 port = 0;
+
+private:
+    int mFd = -1;
+    QTcpSocket mFiller;
+};
+
+void setCommentHost(const QString& host)
+{
+    Platform::ownSettings()->setValue(QStringLiteral("CommentHost"), host);
+}
+
+QString requestLine(const QByteArray& request)
+{
+    return QString::fromLatin1(request.left(request.indexOf("\r\n")));
+}
+
+} // namespace
+
+class TestComment : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void encoder_data();
+    void encoder();
+    void encoderRefusesWideCharacters();
+
+    void requestBytes();
+    void fieldsAreEncoded();
+    void longPathIsCut();
+    void answers_data();
+    void answers();
+    void redirectIsFollowed_data();
+    void redirectIsFollowed();
+    void failures_data();
+    void failures();
+    void connectTimesOut();
+    void checksBeforeSending_data();
+    void checksBeforeSending();
+    void clearAllAndCancel();
+
+private:
+    /** A shown form with these fields, its client's time-out short. */
+    std::unique_ptr<Tbugrep> form(const QString& alias, const QString& email, const QString& text);
+    void submit(Tbugrep* f);
+
+    QTemporaryDir mHome;
+    std::unique_ptr<QTemporaryDir> mWorkDir;
+    QString mStartDir;
+};
+
+void TestComment::initTestCase()
+{
+    // The program's own settings live under HOME; give this run a HOME of its own.
+    QVERIFY(mHome.isValid());
+    qputenv("HOME", QFile::encodeName(mHome.path()));
+    TestSupport::isolate();
+    mStartDir = QDir::currentPath();
+}
+
+void TestComment::init()
+{
+    Dialogs::shown().clear();
+    // The answer goes through a file in the working folder.
+    mWorkDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(mWorkDir->path()));
+}
+
+void TestComment::cleanup()
+{
+    QDir::setCurrent(mStartDir);
+    Platform::ownSettings()->remove(QStringLiteral("CommentHost"));
+}
+
+std::unique_ptr<Tbugrep> TestComment::form(const QString& alias, const QString& email, const QString& text)
+{
+    auto f = std::make_unique<Tbugrep>(nullptr, alias);
+    f->mooty->TimeOut = 400;
+    f->youremail->setText(email);
+    f->comment->setPlainText(text);
+    f->show();
+    return f;
+}
+
+void TestComment::submit(Tbugrep* f)
+{
+    QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+}
+
+void TestComment::encoder_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("encoded");
+    // clang-format off
+    QTest::newRow("words")       << u"Hi there!"_qs            << u"Hi+there%21"_qs;
+    QTest::newRow("latin-1")     << QString(QChar(0xE9))       << u"%E9"_qs;
+    QTest::newRow("comma")       << u"a,b"_qs                  << u"a%2Cb"_qs;
+    QTest::newRow("alnum")       << u"AZaz09"_qs               << u"AZaz09"_qs;
+    QTest::newRow("punctuation") << u"-_.~"_qs                 << u"%2D%5F%2E%7E"_qs;
+    QTest::newRow("controls")    << u"\r\n\t"_qs               << u"%0D%0A%09"_qs;
+    QTest::newRow("query")       << u"&=#?%+"_qs               << u"%26%3D%23%3F%25%2B"_qs;
+    QTest::newRow("top byte")    << QString(QChar(0xFF))       << u"%FF"_qs;
+    QTest::newRow("empty")       << QString()                  << QString();
+    // clang-format on
+}
+
+void TestComment::encoder()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, encoded);
+    TNMURL url;
+    bool failed = false;
+    url.OnError = [&](const QString&, const QString&) { failed = true; };
+    url.InputString = input;
+    QCOMPARE(url.Encode(), encoded);
+    QVERIFY(!failed);
+}
+
+void TestComment::encoderRefusesWideCharacters()
+{
+    TNMURL url;
+    QString operation;
+    url.OnError = [&](const QString& op, const QString&) { operation = op; };
+    url.InputString = u"5 \u20AC"_qs;
+    QCOMPARE(url.Encode(), url.InputString);
+    QCOMPARE(operation, u"Error during encode"_qs);
+
+    // The form says why and sends nothing rather than an unencoded comment.
+    HttpPeer server(ServerAddress);
+    setCommentHost(server.authority());
+    auto f = form(u"Bob"_qs, QString(), u"costs 5 \u20AC"_qs);
+    submit(f.get());
+    QVERIFY(server.requests.isEmpty());
+    QCOMPARE(Dialogs::shown().size(), 1);
+    QVERIFY(Dialogs::shown().first().startsWith(u"Error during encode: "_qs));
+    QVERIFY(f->isVisible());
+}
+
+void TestComment::requestBytes()
+{
+    HttpPeer server(ServerAddress);
+    setCommentHost(server.authority());
+    auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    submit(f.get());
+
+    QCOMPARE(server.requests.size(), 1);
+    const QByteArray expected = "GET /cgi-bin/mailer.pl?name=Bob&email=&comments=ok HTTP/1.0\r\n"
+                                "Host: " +
+                                server.authority().toLatin1() + "\r\n" + AcceptLines + "\r\n";
+    QCOMPARE(server.requests.first(), expected);
+    // The request waited with the GUI marked busy, so no peer message ran inside it.
+    QVERIFY(server.inboxBusyDuringRequest);
+    QCOMPARE(Dialogs::shown(), QStringList{Tbugrep::Thanks});
+    QVERIFY(!f->isVisible());
+    QVERIFY(!QFile::exists(Tbugrep::AnswerFile));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestComment::fieldsAreEncoded()
+{
+    // Typed separators and line breaks cannot end or forge the request line.
+    HttpPeer server(ServerAddress);
+    setCommentHost(server.authority());
+    auto f = form(u"Bob Smith&x=1#"_qs, u"bob@example.org\r\nX-Evil: 1"_qs, u"two\nlines"_qs);
+    submit(f.get());
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(requestLine(server.requests.first()),
+             u"GET /cgi-bin/mailer.pl?name=Bob+Smith%26x%3D1%23&email=bob%40example%2Eorg%0D%0AX%2DEvil%3A+1"
+             u"&comments=two%0D%0Alines HTTP/1.0"_qs);
+}
+
+void TestComment::longPathIsCut()
+{
+    HttpPeer server(ServerAddress);
+    setCommentHost(server.authority());
+    const QString text(300, u'a');
+    auto f = form(u"Bob"_qs, QString(), text);
+    submit(f.get());
+    QCOMPARE(server.requests.size(), 1);
+    const QString path = (u"/cgi-bin/mailer.pl?name=Bob&email=&comments="_qs + text).left(256);
+    QCOMPARE(requestLine(server.requests.first()), u"GET "_qs + path + u" HTTP/1.0"_qs);
+}
+
+void TestComment::answers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("sent") << QByteArray("sent") << Tbugrep::Thanks;
+    QTest::newRow("failed") << QByteArray("failed") << u"Error : failed"_qs;
+    QTest::newRow("empty") << QByteArray() << u"Error : "_qs;
+    QTest::newRow("capital S") << QByteArray("Sent") << u"Error : Sent"_qs;
+    QTest::newRow("long") << QByteArray(100000, 's') << Tbugrep::Thanks;
+}
+
+void TestComment::answers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    HttpPeer server(ServerAddress, HttpPeer::Mode::Answer, body);
+    setCommentHost(server.authority());
+    auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
+    submit(f.get());
+    QCOMPARE(Dialogs::shown(), QStringList{shown});
+    // A completed request closes the form, whatever the script said.
+    QVERIFY(!f->isVisible());
+    QVERIFY(!QFile::exists(Tbugrep::AnswerFile));
+}
+
+void TestComment::redirectIsFollowed_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("secondLine");
+    // %1: the other server's authority.
+    QTest::newRow("absolute") << u"http://%1/thanks.pl?x=1"_qs << u"GET /thanks.pl?x=1 HTTP/1.0"_qs;
+    QTest::newRow("path") << u"/thanks.pl"_qs << u"GET /thanks.pl HTTP/1.0"_qs;
+    QTest::newRow("bare name") << u"thanks.pl"_qs << u"GET /thanks.pl HTTP/1.0"_qs;
+}
+
+void TestComment::redirectIsFollowed()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, secondLine);
+    HttpPeer other(SecondAddress);
+    HttpPeer first(ServerAddress, HttpPeer::Mode::Redirect);
+    first.redirectsLeft = 1;
+    const bool absolute = location.contains(u"%1"_qs);
+    first.location = (absolute ? location.arg(other.authority()) : location).toLatin1();
+    setCommentHost(first.authority());
+    auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    submit(f.get());
+
+    // An absolute address goes to its own host; a relative one stays on the host that gave it.
+    const QList<QByteArray> seen = absolute ? other.requests : first.requests.mid(1);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(requestLine(seen.first()), secondLine);
+    QVERIFY(seen.first().contains("\r\nHost: " + (absolute ? other : first).authority().toLatin1() + "\r\n"));
+    QCOMPARE(Dialogs::shown(), QStringList{Tbugrep::Thanks});
+}
+
+void TestComment::failures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("refused")          << 0 << u"Connection Failed."_qs;
+    QTest::newRow("no host")          << 1 << u"Null Remote Address."_qs;
+    QTest::newRow("silent")           << 2 << u"Socket readln aborted."_qs;
+    QTest::newRow("status only")      << 3 << u"Socket readln aborted."_qs;
+    QTest::newRow("stalls in body")   << 4 << u"Socket send aborted."_qs;
+    QTest::newRow("redirects always") << 5 << u"Too many redirections."_qs;
+    QTest::newRow("bad port")         << 6 << u"'http' is not a valid port."_qs;
+    // clang-format on
+}
+
+void TestComment::failures()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    std::unique_ptr<HttpPeer> server;
+    switch (kind) {
+    case 0: {
+        QTcpServer closed; // a port that nothing listens on
+        closed.listen(ServerAddress, 0);
+        const QString authority = ServerAddress.toString() + u':' + QString::number(closed.serverPort());
+        closed.close();
+        setCommentHost(authority);
+        break;
+    }
+    case 1:
+        setCommentHost(QString());
+        break;
+    case 6:
+        setCommentHost(u"127.0.5.1:http"_qs);
+        break;
+    default: {
+        const HttpPeer::Mode modes[] = {HttpPeer::Mode::Silent, HttpPeer::Mode::StatusOnly,
+                                        HttpPeer::Mode::StallInBody, HttpPeer::Mode::Redirect};
+        server = std::make_unique<HttpPeer>(ServerAddress, modes[kind - 2]);
+        server->location = "/cgi-bin/mailer.pl?again";
+        setCommentHost(server->authority());
+    }
+    }
+    auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
+    submit(f.get());
+
+    QCOMPARE(Dialogs::shown(), QStringList{text});
+    // A failed request leaves the form open with its fields, and no half-written answer.
+    QVERIFY(f->isVisible());
+    QCOMPARE(f->yourname->text(), u"Bob"_qs);
+    QCOMPARE(f->youremail->text(), u"bob@example.org"_qs);
+    QCOMPARE(f->comment->toPlainText(), u"ok"_qs);
+    QVERIFY(!QFile::exists(Tbugrep::AnswerFile));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(f->SpeedButton1->isEnabled());
+    if (kind == 5) QCOMPARE(server->requests.size(), 1 + f->mooty->MaxRedirects);
+}
+
+void TestComment::connectTimesOut()
+{
+    FullBacklog backlog;
+    QVERIFY(backlog.port != 0);
+    setCommentHost(BacklogAddress.toString() + u':' + QString::number(backlog.port));
+    auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    bool failedFirst = false;
+    f->mooty->OnConnectionFailed = [&] { failedFirst = Dialogs::shown().isEmpty(); };
+    submit(f.get());
+    QCOMPARE(Dialogs::shown(), QStringList{u"Connection Timed out."_qs});
+    QVERIFY(failedFirst);
+    QVERIFY(f->isVisible());
+}
+
+void TestComment::checksBeforeSending_data()
+{
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no alias") << QString() << u"ok"_qs << Tbugrep::NoAlias;
+    QTest::newRow("no comment") << u"Bob"_qs << QString() << Tbugrep::NoComment;
+    QTest::newRow("neither") << QString() << QString() << Tbugrep::NoAlias;
+}
+
+void TestComment::checksBeforeSending()
+{
+    QFETCH(QString, alias);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    HttpPeer server(ServerAddress);
+    setCommentHost(server.authority());
+    auto f = form(alias, QString(), text);
+    submit(f.get());
+    QCOMPARE(Dialogs::shown(), QStringList{shown});
+    QVERIFY(server.requests.isEmpty());
+    QVERIFY(f->isVisible());
+}
+
+void TestComment::clearAllAndCancel()
+{
+    auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
+    QTest::mouseClick(f->SpeedButton3, Qt::LeftButton);
+    QVERIFY(!f->isVisible());
+    f->show();
+    QCOMPARE(f->yourname->text(), u"Bob"_qs); // Cancel keeps the fields
+    QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
+    QVERIFY(f->yourname->text().isEmpty());
+    QVERIFY(f->youremail->text().isEmpty());
+    QVERIFY(f->comment->toPlainText().isEmpty());
+    f->hide();
+    f->show();
+    QVERIFY(f->yourname->text().isEmpty()); // the alias is filled only when the form is made
+}
+
+QTEST_MAIN(TestComment)
+#include "test_comment.moc"
