@@ -8,8 +8,16 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+// The manual is one of the resources compiled into the static library;
+// naming their initializer links them into every program that shows it.
+static void initResources()
+{
+    Q_INIT_RESOURCE(quillmark);
+}
+
 Tdoc::Tdoc(QWidget* parent) : QDialog(parent)
 {
+    initResources();
     setObjectName(QStringLiteral("doc"));
     setWindowTitle(Caption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

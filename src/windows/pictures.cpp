@@ -4,10 +4,19 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+// The resources are compiled into the static library; naming their
+// initializer links them into every program that shows a picture.
+static void initResources()
+{
+    Q_INIT_RESOURCE(quillmark);
+}
+
 namespace Pictures {
 
 QPixmap get(const QString& name, QSize size)
 {
+    static const bool registered = (initResources(), true);
+    Q_UNUSED(registered);
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
