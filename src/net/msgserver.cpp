@@ -7,17 +7,24 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
-#include <QNetworkProxy>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace MsgServer {
 
 namespace {
 
 QThread* gThread = nullptr;
+
+// Pending connections the kernel keeps for us: as many as it allows, so that
+// a burst of connections is queued (and served or closed by us) rather than
+// left to the peers' slow SYN retries. What we serve at once is capped apart.
+constexpr int Backlog = SOMAXCONN;
+// After a failed accept (no descriptors left), the pause before the next try.
+constexpr int AcceptPause = 100;
 
 void stopNetworkThread()
 {
@@ -28,68 +35,79 @@ void stopNetworkThread()
     gThread = nullptr;
 }
 
+} // namespace
+
 // One accepted connection: reads the two fields, acknowledges, hands the
 // message over and waits (bounded) for the peer to close. Anything else ends
 // it silently: no acknowledgement, no message.
 class Connection : public QObject
 {
 public:
-    Connection(Worker* worker, QTcpSocket* socket) : QObject(worker), mWorker(worker), mSocket(socket)
+    Connection(Worker* worker, Psock::Socket socket)
+        : QObject(worker), mWorker(worker), mSocket(std::move(socket)), mNotice(QSocketNotifier::Read, this),
+          mTimer(this)
     {
-        socket->setParent(this);
         mTimer.setSingleShot(true);
-        connect(&mTimer, &QTimer::timeout, this, [this] { finish(); });
-        connect(socket, &QIODevice::readyRead, this, [this] { read(); });
-        connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(); });
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this] { finish(); });
+        connect(&mTimer, &QTimer::timeout, this, [this] { finish(false); });
         mTimer.start(worker->timeOut());
-        read(); // bytes may have come with the connection
+        mNotice.setSocket(mSocket.fd());
+        connect(&mNotice, &QSocketNotifier::activated, this, [this] { read(); });
+        mNotice.setEnabled(true);
     }
-    ~Connection() override { mSocket->disconnect(this); }
 
 private:
     void read()
     {
-        if (mFinished) return;
-        const QByteArray bytes = mSocket->readAll();
+        mWorker->buryEnded();
+        // One read per notice: more waiting bytes bring another notice.
+        char buffer[65536];
+        const qint64 n = mSocket.receive(buffer, sizeof buffer);
+        if (n == -EAGAIN) return;
+        if (n <= 0) {
+            finish(n == 0 && mAcknowledged); // the peer's close, or a reset
+            return;
+        }
         if (mAcknowledged) return; // the peer's business after the acknowledgement is its close
-        switch (mFraming.feed(bytes)) {
+        switch (mFraming.feed(QByteArrayView(buffer, n))) {
         case MessageFraming::State::NeedMore:
             return;
         case MessageFraming::State::Bad:
-            finish();
+            finish(false);
             return;
         case MessageFraming::State::Done:
             break;
         }
         mAcknowledged = true;
-        mSocket->write(MessageFraming::acknowledgement());
-        mSocket->flush();
-        if (mFinished || mSocket->state() != QAbstractSocket::ConnectedState)
-            return; // the acknowledgement could not go out: no message
+        const QByteArray ack = MessageFraming::acknowledgement();
+        if (mSocket.send(ack.constData(), ack.size()) != ack.size()) {
+            finish(false); // the acknowledgement did not go out: no message
+            return;
+        }
         mWorker->handOver(mFraming.from(), mFraming.message());
         mTimer.start(mWorker->timeOut()); // now for the peer's close
     }
 
-    void finish()
+    void finish(bool orderly)
     {
         if (mFinished) return;
         mFinished = true;
         mTimer.stop();
-        mSocket->abort();
-        mWorker->release();
-        deleteLater();
+        mNotice.setEnabled(false);
+        if (orderly)
+            mSocket.close();
+        else
+            mSocket.abort();
+        mWorker->release(this);
     }
 
     Worker* mWorker;
-    QTcpSocket* mSocket;
+    Psock::Socket mSocket;
+    QSocketNotifier mNotice; // after the socket: unregistered before the socket closes
     QTimer mTimer;
     MessageFraming mFraming;
     bool mAcknowledged = false;
     bool mFinished = false;
 };
-
-} // namespace
 
 QThread* networkThread()
 {
@@ -122,6 +140,14 @@ bool PolicyHolder::allows(const QHostAddress& peer) const
 
 Worker::Worker(const Settings& settings) : mSettings(settings) {}
 
+Worker::~Worker()
+{
+    // The notices go before the sockets close; the connections close with their objects.
+    delete mAcceptNotice;
+    mAcceptNotice = nullptr;
+    buryEnded();
+}
+
 Worker* Worker::start(const Settings& settings, const QHostAddress& address, quint16 port)
 {
     auto* worker = new Worker(settings);
@@ -150,29 +176,51 @@ void Worker::destroy(Worker* worker)
 
 bool Worker::listen(const QHostAddress& address, quint16 port)
 {
-    mServer = new QTcpServer(this);
-    mServer->setProxy(QNetworkProxy::NoProxy);
-    connect(mServer, &QTcpServer::newConnection, this, [this] { acceptPending(); });
-    return mServer->listen(address, port);
+    int error = 0;
+    mListener = Psock::Socket::listen(address, port, Backlog, &error);
+    if (!mListener.isValid()) return false;
+    mAcceptNotice = new QSocketNotifier(mListener.fd(), QSocketNotifier::Read, this);
+    connect(mAcceptNotice, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    return true;
 }
 
 void Worker::acceptPending()
 {
-    while (QTcpSocket* socket = mServer->nextPendingConnection()) {
-        if (mLive >= mSettings.maxConnections || !mSettings.policy->allows(socket->peerAddress())) {
+    buryEnded();
+    for (;;) {
+        QHostAddress peer;
+        int error = 0;
+        Psock::Socket socket = mListener.accept(&peer, &error);
+        if (!socket.isValid()) {
+            if (error == EAGAIN) return;
+            if (error == ECONNABORTED || error == EINTR) continue;
+            // Out of descriptors or the like: the pending connection stays, so
+            // look again a little later rather than spinning on it.
+            mAcceptNotice->setEnabled(false);
+            QTimer::singleShot(AcceptPause, this, [this] { mAcceptNotice->setEnabled(true); });
+            return;
+        }
+        if (mLive >= mSettings.maxConnections || !mSettings.policy->allows(peer)) {
             // Too many at once, or a sender this copy does not take messages from.
-            socket->abort();
-            socket->deleteLater();
+            socket.abort();
             continue;
         }
         ++mLive;
-        new Connection(this, socket);
+        new Connection(this, std::move(socket));
     }
 }
 
-void Worker::release()
+void Worker::release(Connection* connection)
 {
     --mLive;
+    mEnded.push_back(connection);
+}
+
+void Worker::buryEnded()
+{
+    for (Connection* connection : mEnded)
+        delete connection;
+    mEnded.clear();
 }
 
 void Worker::handOver(const QByteArray& from, const QByteArray& msg)

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "psock.h"
+
 #include <QHostAddress>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
-class QTcpServer;
-class QTcpSocket;
+class QSocketNotifier;
 class SenderPolicy;
 class TNMMSGServ;
 
@@ -41,6 +43,8 @@ struct Settings
 /** The thread that serves every server's connections (started on first use). */
 QThread* networkThread();
 
+class Connection;
+
 // Lives on the network thread: the listening socket and its live connections.
 class Worker : public QObject
 {
@@ -50,10 +54,14 @@ public:
     /** Stops listening and closes every live connection; returns when that is done. */
     static void destroy(Worker* worker);
 
-    /** A connection has ended. */
-    void release();
+    ~Worker() override;
+
+    /** A connection has ended; it is deleted at the next occasion. */
+    void release(Connection* connection);
     /** Hands a whole, acknowledged message to the GUI thread. */
     void handOver(const QByteArray& from, const QByteArray& msg);
+    /** Deletes the connections that have ended (never the caller's own). */
+    void buryEnded();
 
     int timeOut() const { return mSettings.timeOut; }
 
@@ -63,8 +71,10 @@ private:
     void acceptPending();
 
     Settings mSettings;
-    QTcpServer* mServer = nullptr;
+    Psock::Socket mListener;
+    QSocketNotifier* mAcceptNotice = nullptr;
     int mLive = 0;
+    std::vector<Connection*> mEnded;
 };
 
 } // namespace MsgServer

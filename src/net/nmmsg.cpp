@@ -9,11 +9,11 @@
 
 #include <QEventLoop>
 #include <QHostInfo>
-#include <QNetworkProxy>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 
 // ---------------------------------------------------------------------------
 // Client
@@ -24,11 +24,6 @@ QHostAddress gLocalAddress;
 
 // The acknowledgement is waited for this long when the client has no time-out of its own.
 constexpr int DefaultAckTimeOut = 8000;
-
-QuillError socketError(QAbstractSocket::SocketError error)
-{
-    return QuillError(Psock::socketErrorText(Psock::errorNumber(error)));
-}
 
 // A field travels up to its first zero byte (the old peers wrote it so and
 // framed the whole text, which broke the framing; we frame what we send).
@@ -53,7 +48,12 @@ public:
         });
     }
 
-    void wake() { mLoop.quit(); }
+    /** Something happened: ends the wait if the condition now holds. */
+    void wake()
+    {
+        // Waking the loop costs a system call: only when there is something to return for.
+        if (mWaiting && mDone()) mLoop.quit();
+    }
 
     /** Starts a phase limited to timeOut ms (0 or less: no limit). */
     void arm(int timeOut)
@@ -66,11 +66,18 @@ public:
     }
 
     /** True when done() came true, false when the phase's time ran out first. */
-    template <typename Condition> bool until(Condition done)
+    bool until(const std::function<bool()>& done)
     {
+        mDone = done;
+        const auto reset = qScopeGuard([this] {
+            mWaiting = false;
+            mDone = nullptr;
+        });
         while (!done()) {
             if (mTimedOut) return false;
+            mWaiting = true;
             mLoop.exec();
+            mWaiting = false;
         }
         mTimer.stop();
         return true;
@@ -79,6 +86,8 @@ public:
 private:
     QEventLoop mLoop;
     QTimer mTimer;
+    std::function<bool()> mDone;
+    bool mWaiting = false;
     bool mTimedOut = false;
 };
 
@@ -156,71 +165,87 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
 
     // Connect. The socket is this send's own: a failed or timed-out attempt is
     // abandoned with it, and the next send starts on a fresh one.
-    bool hadError = false;
-    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(&socket, &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError e) {
-        if (!hadError) {
-            hadError = true;
-            error = e;
-        }
+    int error = 0;
+    Psock::Socket socket = Psock::Socket::tcp(&error);
+    if (!socket.isValid()) throw QuillError(Psock::errnoText(error));
+    if (!local.isNull() && (error = socket.bind(local)) != 0) throw QuillError(Psock::errnoText(error));
+    // Declared after the socket, so they are gone before it closes.
+    bool writeReady = false;
+    bool readReady = false;
+    QSocketNotifier writeNotice(QSocketNotifier::Write);
+    QSocketNotifier readNotice(QSocketNotifier::Read);
+    writeNotice.setSocket(socket.fd());
+    readNotice.setSocket(socket.fd());
+    QObject::connect(&writeNotice, &QSocketNotifier::activated, [&] {
+        writeReady = true;
+        writeNotice.setEnabled(false);
         waiter.wake();
     });
-    for (const auto signal : {&QAbstractSocket::connected, &QAbstractSocket::disconnected})
-        QObject::connect(&socket, signal, [&waiter] { waiter.wake(); });
-    QObject::connect(&socket, &QIODevice::readyRead, [&waiter] { waiter.wake(); });
-    QObject::connect(&socket, &QIODevice::bytesWritten, [&waiter] { waiter.wake(); });
+    QObject::connect(&readNotice, &QSocketNotifier::activated, [&] {
+        readReady = true;
+        readNotice.setEnabled(false);
+        waiter.wake();
+    });
+    const auto waitWritable = [&] {
+        writeReady = false;
+        writeNotice.setEnabled(true);
+        const bool inTime = waiter.until([&] { return !self || writeReady; });
+        writeNotice.setEnabled(false);
+        return inTime;
+    };
 
-    if (!local.isNull() && !socket.bind(local)) throw socketError(socket.error());
     waiter.arm(timeOut);
-    socket.connectToHost(address, port);
-    const bool connectedInTime =
-        waiter.until([&] { return !self || hadError || socket.state() == QAbstractSocket::ConnectedState; });
+    error = socket.connect(address, port);
+    bool timedOut = false;
+    if (error == EINPROGRESS) {
+        // On this machine or a near one the connect has often finished already.
+        if (socket.writable() || waitWritable())
+            error = socket.pendingError();
+        else
+            timedOut = true;
+    }
     if (!self) throw QuillError(aborted);
-    if (!connectedInTime || hadError) {
+    if (timedOut || error != 0) {
         socket.abort();
         Host = host; // the notice names the address that failed
         if (OnConnectionFailed) OnConnectionFailed();
-        throw QuillError(connectedInTime ? QStringLiteral("Connection Failed")
-                                         : QStringLiteral("Connection Timed out"));
+        throw QuillError(timedOut ? QStringLiteral("Connection Timed out")
+                                  : QStringLiteral("Connection Failed"));
     }
-    const auto closeAtEnd = qScopeGuard([&] { socket.abort(); });
 
     // Write both fields at once (the same bytes as two writes, without a
     // small-segment delay between them).
     const QByteArray wire = MessageFraming::encode(from, message);
-    socket.write(wire);
     waiter.arm(timeOut);
-    const bool writtenInTime = waiter.until([&] {
-        return !self || hadError || socket.bytesToWrite() == 0 ||
-               socket.state() != QAbstractSocket::ConnectedState;
-    });
-    if (!self || !writtenInTime) throw QuillError(aborted);
-    if (hadError && socket.bytesToWrite() > 0) {
-        // A peer that is gone before the message is out has reset the connection.
-        throw error == QAbstractSocket::RemoteHostClosedError ? QuillError(Psock::socketErrorText(10054))
-                                                              : socketError(error);
+    for (qint64 sent = 0; sent < wire.size();) {
+        const qint64 n = socket.send(wire.constData() + sent, wire.size() - sent);
+        if (n < 0) throw QuillError(Psock::errnoText(static_cast<int>(-n)));
+        sent += n;
+        if (sent < wire.size() && !waitWritable()) throw QuillError(aborted);
+        if (!self) throw QuillError(aborted);
     }
 
-    // Read the acknowledgement; a peer that closes before it has come gives the empty text.
+    // Read the 16-byte acknowledgement; a peer that closes before it is all
+    // there gives the empty text.
     waiter.arm(timeOut > 0 ? timeOut : DefaultAckTimeOut);
-    const bool answeredInTime = waiter.until([&] {
-        return !self || socket.bytesAvailable() >= MessageFraming::AcknowledgementSize || hadError ||
-               socket.state() != QAbstractSocket::ConnectedState;
-    });
-    if (!self) throw QuillError(aborted);
-    QByteArray answer;
-    if (socket.bytesAvailable() >= MessageFraming::AcknowledgementSize)
-        answer = socket.read(MessageFraming::AcknowledgementSize);
-    else if (!answeredInTime)
-        throw QuillError(aborted);
-    else if (hadError && error != QAbstractSocket::RemoteHostClosedError)
-        throw socketError(error);
+    char answer[MessageFraming::AcknowledgementSize];
+    qint64 have = 0;
+    while (have < MessageFraming::AcknowledgementSize) {
+        readNotice.setEnabled(true);
+        const bool inTime = waiter.until([&] { return !self || readReady; });
+        readNotice.setEnabled(false);
+        readReady = false;
+        if (!self || !inTime) throw QuillError(aborted);
+        const qint64 n = socket.receive(answer + have, MessageFraming::AcknowledgementSize - have);
+        if (n == 0) return {};
+        if (n == -EAGAIN) continue;
+        if (n < 0) throw QuillError(Psock::errnoText(static_cast<int>(-n)));
+        have += n;
+    }
 
     // Close: the client ends every exchange.
-    socket.disconnectFromHost();
-    return answer;
+    socket.close();
+    return QByteArray(answer, MessageFraming::AcknowledgementSize);
 }
 
 // ---------------------------------------------------------------------------
