@@ -190,8 +190,8 @@ void drain(const std::atomic<int>& received, int expected)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = 5;
-    const int perRound = argc > 1 ? std::max(10, std::atoi(argv[1])) : 400;
+    const int rounds = 40; // short blocks, alternating, so both sides meet the same machine load
+    const int perRound = argc > 1 ? std::max(10, std::atoi(argv[1])) : 50;
     const int fanouts = 100;
     // A second argument "quillmark" or "raw" runs only that side's single-peer loop (for profiling).
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();

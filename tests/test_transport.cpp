@@ -81,13 +81,18 @@ RawReply rawExchange(quint16 port, const QByteArray& bytes, bool closeAfterWrite
         socket.disconnectFromHost();
         return reply;
     }
+    // Until 16 bytes came or the server closed (or reset) the connection, at most 3 s.
+    const auto gone = [&] {
+        return socket.state() != QAbstractSocket::ConnectedState ||
+               (socket.error() != QAbstractSocket::UnknownSocketError &&
+                socket.error() != QAbstractSocket::SocketTimeoutError);
+    };
     QElapsedTimer elapsed;
     elapsed.start();
-    while (socket.bytesAvailable() < 16 && socket.state() == QAbstractSocket::ConnectedState &&
-           elapsed.elapsed() < 3000)
+    while (socket.bytesAvailable() < 16 && !gone() && elapsed.elapsed() < 3000)
         socket.waitForReadyRead(static_cast<int>(3000 - elapsed.elapsed()));
+    reply.closed = gone();
     reply.bytes = socket.readAll();
-    reply.closed = socket.state() != QAbstractSocket::ConnectedState;
     return reply;
 }
 
@@ -386,7 +391,7 @@ private slots:
         const QHostAddress stranger(QStringLiteral("127.0.4.66"));
         const RawReply reply = rawExchange(47110, QByteArrayLiteral("00010001x"), false, stranger);
         QVERIFY(reply.bytes.isEmpty());
-        QVERIFY(reply.closed);
+        QVERIFY(!reply.connected || reply.closed); // reset at once, maybe before the connect was seen
 
         auto client = makeClient(47110);
         client->LocalAddress = stranger;

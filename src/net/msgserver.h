@@ -2,21 +2,20 @@
 
 #include "psock.h"
 
+#include <QByteArray>
 #include <QHostAddress>
 #include <QMutex>
-#include <QObject>
 #include <QPointer>
 #include <memory>
-#include <vector>
 
-class QSocketNotifier;
 class SenderPolicy;
 class TNMMSGServ;
 
-// The serving side of TNMMSGServ. Every server's connections are served on
-// one network thread with an event loop of its own, so acknowledgements go
-// out whatever the GUI thread is doing; each whole message is then handed to
-// the GUI thread through the Inbox.
+// The serving side of TNMMSGServ. The connections of every server are served
+// by one network thread of the transport, which waits on all their sockets
+// at once (epoll) and never on the GUI thread: a message is read, framed and
+// acknowledged there, and only then handed to the GUI thread through the
+// Inbox. So acknowledgements go out whatever the GUI thread is doing.
 namespace MsgServer {
 
 /** The sender policy, set from the GUI thread and read on the network thread. */
@@ -40,41 +39,12 @@ struct Settings
     std::shared_ptr<PolicyHolder> policy;
 };
 
-/** The thread that serves every server's connections (started on first use). */
-QThread* networkThread();
+struct Listener;
 
-class Connection;
+/** Listens on address:port and serves it on the network thread; null when the port cannot be bound. */
+Listener* start(const Settings& settings, const QHostAddress& address, quint16 port);
 
-// Lives on the network thread: the listening socket and its live connections.
-class Worker : public QObject
-{
-public:
-    /** Listens on address:port on the network thread; null when the port cannot be bound. */
-    static Worker* start(const Settings& settings, const QHostAddress& address, quint16 port);
-    /** Stops listening and closes every live connection; returns when that is done. */
-    static void destroy(Worker* worker);
-
-    ~Worker() override;
-
-    /** A connection has ended; it is deleted at the next occasion. */
-    void release(Connection* connection);
-    /** Hands a whole, acknowledged message to the GUI thread. */
-    void handOver(const QByteArray& from, const QByteArray& msg);
-    /** Deletes the connections that have ended (never the caller's own). */
-    void buryEnded();
-
-    int timeOut() const { return mSettings.timeOut; }
-
-private:
-    explicit Worker(const Settings& settings);
-    bool listen(const QHostAddress& address, quint16 port);
-    void acceptPending();
-
-    Settings mSettings;
-    Psock::Socket mListener;
-    QSocketNotifier* mAcceptNotice = nullptr;
-    int mLive = 0;
-    std::vector<Connection*> mEnded;
-};
+/** Stops listening and closes the live connections; no work of it runs after this returns. */
+void stop(Listener* listener);
 
 } // namespace MsgServer

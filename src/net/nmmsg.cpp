@@ -7,6 +7,7 @@
 #include "psock.h"
 #include "senderpolicy.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------
 // Client
@@ -35,24 +38,14 @@ QByteArray untilZero(const QByteArray& text)
 
 // Runs the calling thread's events (the window keeps painting and handling
 // input) until a condition holds or the phase's time runs out. Nothing polls:
-// the socket's signals and the timer wake the loop.
+// each turn blocks until some event (a socket notice, the timer, input) comes.
 class Waiter
 {
 public:
     Waiter()
     {
         mTimer.setSingleShot(true);
-        QObject::connect(&mTimer, &QTimer::timeout, &mLoop, [this] {
-            mTimedOut = true;
-            mLoop.quit();
-        });
-    }
-
-    /** Something happened: ends the wait if the condition now holds. */
-    void wake()
-    {
-        // Waking the loop costs a system call: only when there is something to return for.
-        if (mWaiting && mDone()) mLoop.quit();
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { mTimedOut = true; });
     }
 
     /** Starts a phase limited to timeOut ms (0 or less: no limit). */
@@ -66,39 +59,68 @@ public:
     }
 
     /** True when done() came true, false when the phase's time ran out first. */
-    bool until(const std::function<bool()>& done)
+    template <typename Condition> bool until(Condition done)
     {
-        mDone = done;
-        const auto reset = qScopeGuard([this] {
-            mWaiting = false;
-            mDone = nullptr;
-        });
         while (!done()) {
             if (mTimedOut) return false;
-            mWaiting = true;
-            mLoop.exec();
-            mWaiting = false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         mTimer.stop();
         return true;
     }
 
 private:
-    QEventLoop mLoop;
     QTimer mTimer;
-    std::function<bool()> mDone;
-    bool mWaiting = false;
     bool mTimedOut = false;
 };
 
 } // namespace
 
+// The client's socket is watched through an epoll set of the client's own,
+// whose single notice stays registered with the event loop for the client's
+// lifetime: arming the socket for one event is one system call, with none of
+// the loop's own wake-ups that registering a notice for each wait would cost.
 struct TNMMsg::Private
 {
+    Private()
+    {
+        epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        notice.setSocket(epoll);
+        notice.setEnabled(epoll >= 0);
+    }
+    ~Private()
+    {
+        notice.setEnabled(false);
+        if (epoll >= 0) ::close(epoll);
+    }
+
+    /** Waits (through the event loop) for one event on fd: EPOLLIN or EPOLLOUT. */
+    bool arm(int fd, quint32 events, bool first)
+    {
+        ready = 0;
+        epoll_event event{};
+        event.events = events | EPOLLONESHOT;
+        return ::epoll_ctl(epoll, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event) == 0;
+    }
+
+    /** The notice: takes what is ready (the waiting send sees it when the event is handled). */
+    void collect()
+    {
+        epoll_event event{};
+        if (::epoll_wait(epoll, &event, 1, 0) == 1) ready |= event.events;
+    }
+
     bool busy = false; // a send is under way (nested sends through this client fail)
+    int epoll = -1;
+    QSocketNotifier notice{QSocketNotifier::Read};
+    quint32 ready = 0;
 };
 
-TNMMsg::TNMMsg(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+TNMMsg::TNMMsg(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+{
+    connect(&d->notice, &QSocketNotifier::activated, this, [this] { d->collect(); });
+}
+
 TNMMsg::~TNMMsg() = default;
 
 void TNMMsg::setLocalAddress(const QHostAddress& address)
@@ -133,9 +155,6 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     const QString aborted = QStringLiteral("Socket send aborted");
 
     Waiter waiter;
-    const QMetaObject::Connection onDestroyed =
-        connect(this, &QObject::destroyed, [&waiter] { waiter.wake(); });
-    const auto disconnectDestroyed = qScopeGuard([&] { QObject::disconnect(onDestroyed); });
 
     // Resolve: a dotted IPv4 address directly, a name through an asynchronous lookup.
     QHostAddress address;
@@ -153,7 +172,6 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
                     break;
                 }
             }
-            waiter.wake();
         });
         waiter.arm(timeOut);
         const bool inTime = waiter.until([&] { return found || !self; });
@@ -169,40 +187,40 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     Psock::Socket socket = Psock::Socket::tcp(&error);
     if (!socket.isValid()) throw QuillError(Psock::errnoText(error));
     if (!local.isNull() && (error = socket.bind(local)) != 0) throw QuillError(Psock::errnoText(error));
-    // Declared after the socket, so they are gone before it closes.
-    bool writeReady = false;
-    bool readReady = false;
-    QSocketNotifier writeNotice(QSocketNotifier::Write);
-    QSocketNotifier readNotice(QSocketNotifier::Read);
-    writeNotice.setSocket(socket.fd());
-    readNotice.setSocket(socket.fd());
-    QObject::connect(&writeNotice, &QSocketNotifier::activated, [&] {
-        writeReady = true;
-        writeNotice.setEnabled(false);
-        waiter.wake();
-    });
-    QObject::connect(&readNotice, &QSocketNotifier::activated, [&] {
-        readReady = true;
-        readNotice.setEnabled(false);
-        waiter.wake();
-    });
-    const auto waitWritable = [&] {
-        writeReady = false;
-        writeNotice.setEnabled(true);
-        const bool inTime = waiter.until([&] { return !self || writeReady; });
-        writeNotice.setEnabled(false);
-        return inTime;
+    bool armed = false;
+    // Waits for the socket to become ready for events; false when the time ran out.
+    const auto waitFor = [&](quint32 events) {
+        if (!d->arm(socket.fd(), events, !armed)) return true; // cannot wait: let the call that follows tell
+        armed = true;
+        return waiter.until([&] { return !self || d->ready != 0; });
     };
 
+    const QByteArray wire = MessageFraming::encode(from, message);
+    qint64 sent = 0;
+    int resetOnArrival = 0;
     waiter.arm(timeOut);
     error = socket.connect(address, port);
     bool timedOut = false;
     if (error == EINPROGRESS) {
-        // On this machine or a near one the connect has often finished already.
-        if (socket.writable() || waitWritable())
-            error = socket.pendingError();
-        else
+        // On this machine or a near one the connect has often finished by now:
+        // try the write at once. While still connecting it would block.
+        const qint64 n = socket.send(wire.constData(), wire.size());
+        if (n > 0) {
+            sent = n;
+            error = 0;
+        } else if (n < 0) {
+            error = static_cast<int>(-n);
+        } else if (waitFor(EPOLLOUT)) {
+            error = self ? socket.pendingError() : 0;
+        } else {
             timedOut = true;
+        }
+        // Made and at once reset (a server that refuses us): the connect itself
+        // succeeded; the reset is the write's failure.
+        if (error == ECONNRESET || error == EPIPE) {
+            resetOnArrival = error;
+            error = 0;
+        }
     }
     if (!self) throw QuillError(aborted);
     if (timedOut || error != 0) {
@@ -212,16 +230,16 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
         throw QuillError(timedOut ? QStringLiteral("Connection Timed out")
                                   : QStringLiteral("Connection Failed"));
     }
+    if (resetOnArrival != 0) throw QuillError(Psock::errnoText(resetOnArrival));
 
     // Write both fields at once (the same bytes as two writes, without a
     // small-segment delay between them).
-    const QByteArray wire = MessageFraming::encode(from, message);
     waiter.arm(timeOut);
-    for (qint64 sent = 0; sent < wire.size();) {
+    while (sent < wire.size()) {
         const qint64 n = socket.send(wire.constData() + sent, wire.size() - sent);
         if (n < 0) throw QuillError(Psock::errnoText(static_cast<int>(-n)));
         sent += n;
-        if (sent < wire.size() && !waitWritable()) throw QuillError(aborted);
+        if (sent < wire.size() && !waitFor(EPOLLOUT)) throw QuillError(aborted);
         if (!self) throw QuillError(aborted);
     }
 
@@ -231,11 +249,7 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     char answer[MessageFraming::AcknowledgementSize];
     qint64 have = 0;
     while (have < MessageFraming::AcknowledgementSize) {
-        readNotice.setEnabled(true);
-        const bool inTime = waiter.until([&] { return !self || readReady; });
-        readNotice.setEnabled(false);
-        readReady = false;
-        if (!self || !inTime) throw QuillError(aborted);
+        if (!waitFor(EPOLLIN) || !self) throw QuillError(aborted);
         const qint64 n = socket.receive(answer + have, MessageFraming::AcknowledgementSize - have);
         if (n == 0) return {};
         if (n == -EAGAIN) continue;
@@ -254,12 +268,12 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
 struct TNMMSGServ::Private
 {
     std::shared_ptr<MsgServer::PolicyHolder> policy = std::make_shared<MsgServer::PolicyHolder>();
-    MsgServer::Worker* worker = nullptr;
+    MsgServer::Listener* listener = nullptr;
 
     void stop()
     {
-        MsgServer::Worker::destroy(worker);
-        worker = nullptr;
+        MsgServer::stop(listener);
+        listener = nullptr;
     }
 };
 
@@ -281,13 +295,13 @@ bool TNMMSGServ::listen(const QHostAddress& address)
     settings.timeOut = TimeOut > 0 ? TimeOut : DefaultAckTimeOut;
     settings.maxConnections = MaxConnections;
     settings.policy = d->policy;
-    d->worker = MsgServer::Worker::start(settings, address, static_cast<quint16>(Port));
-    return d->worker != nullptr;
+    d->listener = MsgServer::start(settings, address, static_cast<quint16>(Port));
+    return d->listener != nullptr;
 }
 
 bool TNMMSGServ::isListening() const
 {
-    return d->worker != nullptr;
+    return d->listener != nullptr;
 }
 
 void TNMMSGServ::setSenderPolicy(std::shared_ptr<const SenderPolicy> policy)

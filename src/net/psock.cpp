@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -205,12 +204,6 @@ int Socket::pendingError() const
     socklen_t size = sizeof error;
     if (::getsockopt(mFd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return errno;
     return error;
-}
-
-bool Socket::writable(int ms) const
-{
-    pollfd p{mFd, POLLOUT, 0};
-    return ::poll(&p, 1, ms) == 1 && (p.revents & (POLLOUT | POLLERR | POLLHUP)) != 0;
 }
 
 qint64 Socket::send(const char* data, qint64 size)

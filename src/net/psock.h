@@ -48,8 +48,6 @@ public:
     int connect(const QHostAddress& address, quint16 port);
     /** The outcome of a connect that was under way (0: connected). */
     int pendingError() const;
-    /** Waits at most ms for the socket to become writable (0: just looks). */
-    bool writable(int ms = 0) const;
 
     /** Bytes sent (possibly fewer than size); 0 when the send would block; -error on failure. */
     qint64 send(const char* data, qint64 size);
