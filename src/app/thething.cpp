@@ -52,7 +52,14 @@ Tthething::Tthething(const StartOptions& options, QWidget* parent) : QWidget(par
     applySenderPolicies();
 }
 
-Tthething::~Tthething() { qApp->removeEventFilter(this); }
+Tthething::~Tthething()
+{
+    qApp->removeEventFilter(this);
+    // The children outlive this part of the window while they are torn down
+    // (a box losing the focus emits its exit signal): no handler may run then.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void Tthething::setAuxWindows(Tbugrep* bugrepWindow, Tdoc* docWindow)
 {
