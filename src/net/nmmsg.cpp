@@ -85,6 +85,7 @@ struct TNMMsg::Private
     Private()
     {
         epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        epollError = epoll < 0 ? errno : 0;
         notice.setSocket(epoll);
         notice.setEnabled(epoll >= 0);
     }
@@ -98,6 +99,10 @@ struct TNMMsg::Private
     bool arm(int fd, quint32 events, bool first)
     {
         ready = 0;
+        if (epoll < 0) {
+            errno = epollError;
+            return false;
+        }
         epoll_event event{};
         event.events = events | EPOLLONESHOT;
         return ::epoll_ctl(epoll, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event) == 0;
@@ -112,6 +117,7 @@ struct TNMMsg::Private
 
     bool busy = false; // a send is under way (nested sends through this client fail)
     int epoll = -1;
+    int epollError = 0;
     QSocketNotifier notice{QSocketNotifier::Read};
     quint32 ready = 0;
 };
@@ -190,7 +196,8 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     bool armed = false;
     // Waits for the socket to become ready for events; false when the time ran out.
     const auto waitFor = [&](quint32 events) {
-        if (!d->arm(socket.fd(), events, !armed)) return true; // cannot wait: let the call that follows tell
+        // Without a way to wait (no descriptors left for the epoll set) the send fails.
+        if (!d->arm(socket.fd(), events, !armed)) throw QuillError(Psock::errnoText(errno));
         armed = true;
         return waiter.until([&] { return !self || d->ready != 0; });
     };
