@@ -90,6 +90,7 @@ void Tthething::buildControls()
     pal.setColor(QPalette::Shadow, QColor(0, 60, 0));
     setPalette(pal);
     setAutoFillBackground(true);
+
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setPixelSize(11);
     setFont(font);
@@ -106,6 +107,14 @@ void Tthething::buildControls()
     stat = label(this, "stat", QString(), 8, 232, 146, 18);
     enahnt = place(new QCheckBox(QStringLiteral("Enable Hints"), this), "enahnt", 8, 252, 146, 20);
     enahnt->setChecked(true);
+
+    // The style draws edit frames in window colours, invisible on black.
+    const QString editLook =
+        QStringLiteral("QLineEdit { border: 1px solid rgb(0, 150, 0); background: black; color: rgb(0, 255, 0); }");
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        if (!qobject_cast<QComboBox*>(edit->parentWidget()))
+            edit->setStyleSheet(editLook);
+    }
 }
 
 void Tthething::buildTeamControls()
@@ -207,7 +216,7 @@ void Tthething::buildOptionControls()
     };
     int y = 214;
     for (const Option& o : options) {
-        auto* caption = label(this, "", QString::fromLatin1(o.caption), 212, y, 132, 22);
+        auto* caption = label(this, "", QString::fromLatin1(o.caption), 204, y, 140, 22);
         caption->setObjectName(QString::fromLatin1(o.name) + QStringLiteral("Label"));
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = place(new SpinEdit(o.min, o.max, o.length, this), o.name, 346, y, 58, 22);
@@ -226,7 +235,7 @@ void Tthething::buildImageButtons()
     scheme->setToolTip(QStringLiteral("Load / Save Scheme"));
     reg = place(new ImageButton(this), "reg", 153, 287, 69, 85);
     reg->setScaledContents(true);
-    about = place(new ImageButton(this), "about", 160, 218, 50, 60);
+    about = place(new ImageButton(this), "about", 152, 218, 50, 60);
     about->setScaledContents(true);
     about->setToolTip(QStringLiteral("About"));
 
