@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up benchmark: wall time from process start to the main window's
 first paint (offscreen), and peak memory, for the program and for a bare Qt
-window with the same number of widgets, alternating runs in one session.
+window holding the same standard widgets (one per control of the design), alternating runs in one session.
 Last line: ratio wall=W memory=M (program / bare, medians)."""
 import os
 import statistics
@@ -21,12 +21,13 @@ def run(cmd):
     wall = time.perf_counter() - start
     proc.wait(timeout=30)
     fields = dict(item.split("=") for item in line.split()[1:])
-    return wall, int(fields["maxrss_kb"]), int(fields.get("widgets", 0))
+    return wall, int(fields["maxrss_kb"]), fields.get("widgets", "")
 
 
 program = [os.path.join(build, "startup_quillmark")]
 _, _, widgets = run(program)  # warm-up; also creates the demo game
-bare = [os.path.join(build, "startup_bare"), str(widgets)]
+bare = [os.path.join(build, "startup_bare"), widgets]
+count = len(widgets.split(",")) if widgets else 0
 run(bare)
 walls = {"quillmark": [], "bare": []}
 mems = {"quillmark": [], "bare": []}
@@ -37,7 +38,7 @@ for _ in range(runs):
         mems[name].append(mem)
 for name in ("quillmark", "bare"):
     print(f"{name:10s} wall median {statistics.median(walls[name]) * 1000:7.1f} ms   "
-          f"peak memory median {statistics.median(mems[name]) / 1024:6.1f} MiB   ({widgets} widgets)")
+          f"peak memory median {statistics.median(mems[name]) / 1024:6.1f} MiB   ({count} controls)")
 wall_ratio = statistics.median(walls["quillmark"]) / statistics.median(walls["bare"])
 mem_ratio = statistics.median(mems["quillmark"]) / statistics.median(mems["bare"])
 print(f"ratio wall={wall_ratio:.2f} memory={mem_ratio:.2f}")

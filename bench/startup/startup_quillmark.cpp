@@ -33,10 +33,35 @@ private:
     {
         struct rusage usage = {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("painted maxrss_kb=%ld widgets=%lld\n", usage.ru_maxrss,
-                    static_cast<long long>(mWindow->findChildren<QWidget*>().size()));
+        std::printf("painted maxrss_kb=%ld widgets=%s\n", usage.ru_maxrss, qPrintable(designClasses()));
         std::fflush(stdout);
         QCoreApplication::exit(0);
+    }
+
+    // The standard Qt class of every control of the windows' design (the
+    // named ones; the toolkit's own inner widgets are left out), so the
+    // baseline can build the same set.
+    QString designClasses() const
+    {
+        static const QStringList known = {
+            QStringLiteral("QComboBox"),   QStringLiteral("QListWidget"),   QStringLiteral("QPlainTextEdit"),
+            QStringLiteral("QTextBrowser"), QStringLiteral("QLineEdit"),    QStringLiteral("QCheckBox"),
+            QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),   QStringLiteral("QSlider"),
+            QStringLiteral("QMenu"),       QStringLiteral("QDialog"),       QStringLiteral("QLabel"),
+            QStringLiteral("QFrame"),      QStringLiteral("QWidget")};
+        QStringList classes;
+        for (const QWidget* w : mWindow->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_")))
+                continue;
+            for (const QMetaObject* m = w->metaObject(); m; m = m->superClass()) {
+                const QString name = QString::fromLatin1(m->className());
+                if (known.contains(name)) {
+                    classes.append(name);
+                    break;
+                }
+            }
+        }
+        return classes.join(u',');
     }
 
     QWidget* mWindow;

@@ -175,9 +175,9 @@ void Tthething::FormCreate()
     setFixedWidth(411);
     qApp->installEventFilter(this); // key preview, hints, status label
     CodeKeyPosition = 1;
-    scheme->setPictures(schemeup->pixmap(), schemedown->pixmap());
-    reg->setPictures(regup->pixmap(), regdown->pixmap());
-    go->setPictures(up->pixmap(), down->pixmap());
+    scheme->setPictures(schemeup->pixmap(), pressedPicture(schemedown, QStringLiteral("scheme-down"), {70, 88}));
+    reg->setPictures(regup->pixmap(), pressedPicture(regdown, QStringLiteral("reg-down"), {72, 91}));
+    go->setPictures(up->pixmap(), pressedPicture(down, QStringLiteral("go-down"), {70, 88}));
 
     runHandler(this, [this] {
         GamePath = Options.gameDir ? *Options.gameDir : Platform::gamePath();

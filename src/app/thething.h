@@ -329,6 +329,10 @@ private:
     void connectHandlers();
     void createChannels();
     void applySenderPolicies();
+    /** Makes the pressed picture name into holder on first use. */
+    static std::function<QPixmap()> pressedPicture(QLabel* holder, const QString& name, QSize size);
+    /** The about panel's pictures, made when it first opens. */
+    void loadAboutPictures();
     /** The point at which the pop-up menus of the image buttons open. */
     QPoint popupPoint(const QWidget* button) const;
 

@@ -64,6 +64,15 @@ QFrame* panel(QWidget* parent, const char* name, int x, int y, int w, int h)
 
 } // namespace
 
+std::function<QPixmap()> Tthething::pressedPicture(QLabel* holder, const QString& name, QSize size)
+{
+    return [holder, name, size] {
+        if (holder->pixmap().isNull())
+            holder->setPixmap(Pictures::get(name, size));
+        return holder->pixmap();
+    };
+}
+
 void Tthething::buildControls()
 {
     setObjectName(QStringLiteral("thething"));
@@ -108,12 +117,15 @@ void Tthething::buildControls()
     enahnt = place(new QCheckBox(QStringLiteral("Enable Hints"), this), "enahnt", 8, 252, 146, 20);
     enahnt->setChecked(true);
 
-    // The style draws edit frames in window colours, invisible on black.
-    const QString editLook =
-        QStringLiteral("QLineEdit { border: 1px solid rgb(0, 150, 0); background: black; color: rgb(0, 255, 0); }");
+    // The style draws an edit's frame in a darker shade of the window colour,
+    // invisible on black: give the edits a green one (no style sheet, which
+    // would slow the start).
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        if (!qobject_cast<QComboBox*>(edit->parentWidget()))
-            edit->setStyleSheet(editLook);
+        if (qobject_cast<QComboBox*>(edit->parentWidget()))
+            continue;
+        QPalette editPalette = edit->palette();
+        editPalette.setColor(QPalette::Window, QColor(0, 190, 0));
+        edit->setPalette(editPalette);
     }
 }
 
@@ -216,7 +228,7 @@ void Tthething::buildOptionControls()
     };
     int y = 214;
     for (const Option& o : options) {
-        auto* caption = label(this, "", QString::fromLatin1(o.caption), 204, y, 140, 22);
+        auto* caption = label(this, "", QString::fromLatin1(o.caption), 198, y, 146, 22);
         caption->setObjectName(QString::fromLatin1(o.name) + QStringLiteral("Label"));
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = place(new SpinEdit(o.min, o.max, o.length, this), o.name, 346, y, 58, 22);
@@ -235,20 +247,21 @@ void Tthething::buildImageButtons()
     scheme->setToolTip(QStringLiteral("Load / Save Scheme"));
     reg = place(new ImageButton(this), "reg", 153, 287, 69, 85);
     reg->setScaledContents(true);
-    about = place(new ImageButton(this), "about", 152, 218, 50, 60);
+    about = place(new ImageButton(this), "about", 148, 218, 50, 60);
     about->setScaledContents(true);
     about->setToolTip(QStringLiteral("About"));
 
+    // Released pictures are needed for the first paint; pressed ones are made at the first press.
     up = hiddenPicture(this, "up", Pictures::get(QStringLiteral("go-up"), {70, 88}));
-    down = hiddenPicture(this, "down", Pictures::get(QStringLiteral("go-down"), {70, 88}));
+    down = hiddenPicture(this, "down", QPixmap());
     schemeup = hiddenPicture(this, "schemeup", Pictures::get(QStringLiteral("scheme-up"), {70, 88}));
-    schemedown = hiddenPicture(this, "schemedown", Pictures::get(QStringLiteral("scheme-down"), {70, 88}));
+    schemedown = hiddenPicture(this, "schemedown", QPixmap());
     regup = hiddenPicture(this, "regup", Pictures::get(QStringLiteral("reg-up"), {72, 91}));
-    regdown = hiddenPicture(this, "regdown", Pictures::get(QStringLiteral("reg-down"), {72, 91}));
+    regdown = hiddenPicture(this, "regdown", QPixmap());
     aboutup = hiddenPicture(this, "aboutup", Pictures::get(QStringLiteral("about-up"), {100, 120}));
-    aboutdown = hiddenPicture(this, "aboutdown", Pictures::get(QStringLiteral("about-down"), {100, 120}));
+    aboutdown = hiddenPicture(this, "aboutdown", QPixmap());
     // The about button carries its released picture from the design; the others get theirs at creation.
-    about->setPictures(aboutup->pixmap(), aboutdown->pixmap());
+    about->setPictures(aboutup->pixmap(), pressedPicture(aboutdown, QStringLiteral("about-down"), {100, 120}));
 
     schemepop = new QMenu(this);
     schemepop->setObjectName(QStringLiteral("schemepop"));
@@ -327,7 +340,6 @@ void Tthething::buildAboutPanel()
     aboutpanel->setAutoFillBackground(true);
     aboutbacking = place(new QLabel(aboutpanel), "aboutbacking", 0, 0, 404, 376);
     aboutbacking->setAlignment(Qt::AlignCenter);
-    aboutbacking->setPixmap(Pictures::get(QStringLiteral("aboutbacking"), {404, 333}));
     Label16 = label(aboutpanel, "Label16", QStringLiteral("Version : 1.0"), 1, 9, 402, 20);
     Label16->setAlignment(Qt::AlignHCenter);
     colour(Label16, lime);
@@ -353,8 +365,7 @@ void Tthething::buildAboutPanel()
     for (QLabel* credit : {st1, st2, Label11})
         credit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     goback = place(new ImageButton(aboutpanel), "goback", 4, 242, 25, 81);
-    goback->setPictures(Pictures::get(QStringLiteral("goback-up"), {25, 81}),
-                        Pictures::get(QStringLiteral("goback-down"), {25, 81}));
+    // Its pictures are made when the panel first opens (loadAboutPictures).
     st4 = label(aboutpanel, "st4",
                 QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to every "
                                "worm that ever went down fighting."),
@@ -366,4 +377,13 @@ void Tthething::buildAboutPanel()
     Label12 = label(aboutpanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
     Label12->setCursor(Qt::PointingHandCursor);
     aboutpanel->raise();
+}
+
+void Tthething::loadAboutPictures()
+{
+    if (!aboutbacking->pixmap().isNull())
+        return;
+    aboutbacking->setPixmap(Pictures::get(QStringLiteral("aboutbacking"), {404, 333}));
+    goback->setPictures(Pictures::get(QStringLiteral("goback-up"), {25, 81}),
+                        Pictures::get(QStringLiteral("goback-down"), {25, 81}));
 }

@@ -25,6 +25,7 @@ void Tthething::aboutClick()
 {
     // Unrolls downwards from nothing to the window's outer height less 25.
     const int last = frameGeometry().height() - 25;
+    loadAboutPictures();
     aboutpanel->raise();
     for (int height = 0; height <= last; ++height)
         setPanelHeight(aboutpanel, height);

@@ -38,12 +38,10 @@ QPushButton* flatButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
+// A decoration; its picture is drawn when the form is first shown (see showEvent).
 QLabel* picture(QWidget* parent, const char* name, int x, int y, int w, int h)
 {
-    auto* l = place(new QLabel(parent), name, x, y, w, h);
-    l->setPixmap(
-        Pictures::get(QString::fromLatin1(name).toLower().prepend(QStringLiteral("comment-")), {w, h}));
-    return l;
+    return place(new QLabel(parent), name, x, y, w, h);
 }
 
 // The wait cursor for the whole application while a request runs.
@@ -263,4 +261,15 @@ bool Tbugrep::eventFilter(QObject* watched, QEvent* event)
         Label1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
         runHandler(this, [this] { Label1Click(); });
     return QDialog::eventFilter(watched, event);
+}
+
+void Tbugrep::showEvent(QShowEvent* event)
+{
+    // The decorations are not needed until the form opens, so start-up skips them.
+    for (QLabel* decoration : {Image1, Image2, Image3}) {
+        if (decoration->pixmap().isNull())
+            decoration->setPixmap(Pictures::get(
+                decoration->objectName().toLower().prepend(QStringLiteral("comment-")), decoration->size()));
+    }
+    QDialog::showEvent(event);
 }

@@ -71,4 +71,7 @@ private:
     void buildControls();
 
     bool mEncodeFailed = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -14,6 +14,12 @@ void ImageButton::setPictures(const QPixmap& up, const QPixmap& down)
     mShowsDown ? showDown() : showUp();
 }
 
+void ImageButton::setPictures(const QPixmap& up, std::function<QPixmap()> down)
+{
+    mDownLoader = std::move(down);
+    setPictures(up, QPixmap());
+}
+
 void ImageButton::showUp()
 {
     mShowsDown = false;
@@ -23,6 +29,8 @@ void ImageButton::showUp()
 void ImageButton::showDown()
 {
     mShowsDown = true;
+    if (mDown.isNull() && mDownLoader)
+        mDown = mDownLoader();
     setPixmap(mDown);
 }
 

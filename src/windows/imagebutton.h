@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <functional>
 
 // A picture that behaves as a button: it shows its pressed picture while a
 // mouse button is held on it and its released picture otherwise; a click is
@@ -14,6 +15,8 @@ public:
     explicit ImageButton(QWidget* parent = nullptr);
 
     void setPictures(const QPixmap& up, const QPixmap& down);
+    /** The pressed picture is made by down() when the button is first pressed. */
+    void setPictures(const QPixmap& up, std::function<QPixmap()> down);
     void showUp();
     void showDown();
     bool showsDown() const { return mShowsDown; }
@@ -30,5 +33,6 @@ protected:
 private:
     QPixmap mUp;
     QPixmap mDown;
+    std::function<QPixmap()> mDownLoader;
     bool mShowsDown = false;
 };
