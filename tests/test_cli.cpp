@@ -13,21 +13,8 @@ class TestCli : public QObject
 {
     Q_OBJECT
 
-    struct Run
-    {
-        int status;
-        QByteArray out;
-        QByteArray err;
-    };
-
-    Run cli(const QStringList& args)
-    {
-        QProcess process;
-        process.start(TestSupport::program(QStringLiteral("quillmark-cli")), args);
-        if (!process.waitForFinished(30000))
-            return {-1, {}, {}};
-        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-    }
+    using Run = TestSupport::CliRun;
+    static Run cli(const QStringList& args) { return TestSupport::runCli(args); }
 
 private slots:
     void showJsonDescribesTheGame()

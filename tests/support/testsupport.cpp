@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QStandardPaths>
@@ -96,6 +97,15 @@ void typeInto(QWidget* edit, const QString& text)
 }
 
 void focusTo(QWidget* target) { target->setFocus(Qt::TabFocusReason); }
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess process;
+    process.start(program(QStringLiteral("quillmark-cli")), args);
+    if (!process.waitForFinished(30000))
+        return {-1, {}, {}};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
 
 QString program(const QString& name) { return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name; }
 

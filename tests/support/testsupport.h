@@ -59,6 +59,15 @@ void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
 void focusTo(QWidget* target);
 
+/** What a run of quillmark-cli printed and returned (status -1: it did not finish in 30 s). */
+struct CliRun
+{
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+CliRun runCli(const QStringList& args);
+
 /** The path of a built program of the project (quillmark, quillmark-cli). */
 QString program(const QString& name);
 
