@@ -286,6 +286,7 @@ void Tthething::buildChatPanel()
     Panel1 = place(new QFrame(this), "Panel1", 404, 0, 258, 376);
     Memo1 = place(new QPlainTextEdit(Panel1), "Memo1", 4, 4, 250, 272);
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false); // a log only grows: no undo history to keep
     Memo1->setToolTip(QStringLiteral("Chat Viewer"));
     Label18 = label(Panel1, "Label18", QStringLiteral("Type Here:"), 4, 280, 64, 22);
     Edit1 = place(new QLineEdit(Panel1), "Edit1", 70, 280, 184, 22);
