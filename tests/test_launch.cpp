@@ -106,6 +106,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000); // the host's own, sent first
     }
 
+    void onePlayerStartsOnlyTheHostsOwnCopy()
+    {
+        open(TestSupport::networkGame({QStringLiteral("127.0.10.1")}, 0));
+        w->GameData.setByte(Friction, 12);
+        QTest::mouseClick(w->go, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 12);
+        QVERIFY(Dialogs::shown().isEmpty());
+        QVERIFY(w->isVisible());
+    }
+
     void noPlayersNoStart()
     {
         GameImage game = TestSupport::networkGame({QStringLiteral("127.0.10.1")}, 0);
