@@ -3,10 +3,10 @@
 #include "framing.h"
 #include "inbox.h"
 #include "nmmsg.h"
+#include "psock.h"
 #include "senderpolicy.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -342,22 +342,6 @@ private:
 };
 
 } // namespace
-
-void PolicyHolder::set(std::shared_ptr<const SenderPolicy> policy)
-{
-    QMutexLocker lock(&mMutex);
-    mPolicy = std::move(policy);
-}
-
-bool PolicyHolder::allows(const QHostAddress& peer) const
-{
-    std::shared_ptr<const SenderPolicy> policy;
-    {
-        QMutexLocker lock(&mMutex);
-        policy = mPolicy;
-    }
-    return policy && policy->allows(peer);
-}
 
 Listener* start(const Settings& settings, const QHostAddress& address, quint16 port)
 {

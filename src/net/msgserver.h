@@ -1,7 +1,5 @@
 #pragma once
 
-#include "psock.h"
-
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMutex>
@@ -13,9 +11,11 @@ class TNMMSGServ;
 
 // The serving side of TNMMSGServ. The connections of every server are served
 // by one network thread of the transport, which waits on all their sockets
-// at once (epoll) and never on the GUI thread: a message is read, framed and
+// at once and never on the GUI thread: a message is read, framed and
 // acknowledged there, and only then handed to the GUI thread through the
 // Inbox. So acknowledgements go out whatever the GUI thread is doing.
+// Two builds serve it: msgserver.cpp on epoll (Linux) and msgserver_qt.cpp
+// on Qt Network (every system).
 namespace MsgServer {
 
 /** The sender policy, set from the GUI thread and read on the network thread. */

@@ -1,11 +1,11 @@
+// The message client on the operating system's sockets, waiting through epoll
+// (Linux); nmmsg_qt.cpp is the same client on Qt Network.
 #include "nmmsg.h"
 
 #include "app/error.h"
 #include "framing.h"
 #include "inbox.h"
-#include "msgserver.h"
 #include "psock.h"
-#include "senderpolicy.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -267,51 +267,4 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     // Close: the client ends every exchange.
     socket.close();
     return QByteArray(answer, MessageFraming::AcknowledgementSize);
-}
-
-// ---------------------------------------------------------------------------
-// Server
-
-struct TNMMSGServ::Private
-{
-    std::shared_ptr<MsgServer::PolicyHolder> policy = std::make_shared<MsgServer::PolicyHolder>();
-    MsgServer::Listener* listener = nullptr;
-
-    void stop()
-    {
-        MsgServer::stop(listener);
-        listener = nullptr;
-    }
-};
-
-TNMMSGServ::TNMMSGServ(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
-{
-    Inbox::instance(); // made here, on the GUI thread
-}
-
-TNMMSGServ::~TNMMSGServ()
-{
-    d->stop();
-}
-
-bool TNMMSGServ::listen(const QHostAddress& address)
-{
-    d->stop();
-    MsgServer::Settings settings;
-    settings.owner = this;
-    settings.timeOut = TimeOut > 0 ? TimeOut : DefaultAckTimeOut;
-    settings.maxConnections = MaxConnections;
-    settings.policy = d->policy;
-    d->listener = MsgServer::start(settings, address, static_cast<quint16>(Port));
-    return d->listener != nullptr;
-}
-
-bool TNMMSGServ::isListening() const
-{
-    return d->listener != nullptr;
-}
-
-void TNMMSGServ::setSenderPolicy(std::shared_ptr<const SenderPolicy> policy)
-{
-    d->policy->set(std::move(policy));
 }

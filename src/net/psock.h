@@ -6,8 +6,8 @@
 
 // The socket base shared by the message client and server and the HTTP
 // client: the Winsock-numbered error texts that every peer of the program
-// shows for socket failures, and the plain non-blocking TCP socket that the
-// message transport is built on.
+// shows for socket failures, and (in the epoll build of the message
+// transport, POSIX only) the plain non-blocking TCP socket it is built on.
 namespace Psock {
 
 /** "10054:Connection reset by peer"; "Unknown Error No. N" for a number not in the table. */
@@ -16,6 +16,7 @@ QString socketErrorText(int number);
 /** The Winsock number that matches a Qt socket error (10054 for a reset, ...). */
 int errorNumber(QAbstractSocket::SocketError error);
 
+#ifdef QUILLMARK_TRANSPORT_EPOLL
 /** The Winsock number that matches a system error (ECONNRESET: 10054, ...); other errors keep their number.
  */
 int errorNumberFromErrno(int error);
@@ -66,5 +67,6 @@ private:
     explicit Socket(int fd) : mFd(fd) {}
     int mFd = -1;
 };
+#endif // QUILLMARK_TRANSPORT_EPOLL
 
 } // namespace Psock
