@@ -62,24 +62,31 @@ Tthething* window()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Tthething* w = window();
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     const qsizetype split = rest.indexOf('\0');
     const QByteArray from = split < 0 ? rest : rest.left(split);
     const QByteArray msg = split < 0 ? QByteArray() : rest.mid(split + 1);
     switch (data[0] % 5) {
-    case 0: w->changesservMSG(from, msg); break;
-    case 1: w->startsrvMSG(from == "Go" ? QByteArray("T") : from, msg); break; // no file writes per input
-    case 2: w->wepchngesrvMSG(from, msg); break;
-    case 3: w->wormsservMSG(from, msg); break;
-    case 4: w->energyservMSG(from, msg); break;
+    case 0:
+        w->changesservMSG(from, msg);
+        break;
+    case 1:
+        w->startsrvMSG(from == "Go" ? QByteArray("T") : from, msg);
+        break; // no file writes per input
+    case 2:
+        w->wepchngesrvMSG(from, msg);
+        break;
+    case 3:
+        w->wormsservMSG(from, msg);
+        break;
+    case 4:
+        w->energyservMSG(from, msg);
+        break;
     }
     // Every index the receivers may set stays inside the tables.
-    if (!GameImage::validTeam(w->HostTeam) || !GameImage::validTeam(w->SelectedTeam))
-        __builtin_trap();
-    if (w->Memo1->blockCount() > 2000)
-        w->Memo1->clear();
+    if (!GameImage::validTeam(w->HostTeam) || !GameImage::validTeam(w->SelectedTeam)) __builtin_trap();
+    if (w->Memo1->blockCount() > 2000) w->Memo1->clear();
     Dialogs::shown().clear();
     return 0;
 }

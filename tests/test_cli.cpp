@@ -20,7 +20,8 @@ private slots:
     void showJsonDescribesTheGame()
     {
         QTemporaryDir dir;
-        GameImage game = TestSupport::networkGame({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}, 1);
+        GameImage game =
+            TestSupport::networkGame({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}, 1);
         game.setWord(GameLayout::GirderRestriction, 300);
         const QString folder = TestSupport::writeGameFolder(dir.path(), game);
         const Run run = cli({QStringLiteral("show"), QStringLiteral("--json"), GameFile::pathFor(folder)});
@@ -30,8 +31,9 @@ private slots:
         QCOMPARE(root[QStringLiteral("local_player")].toInt(), 1);
         QCOMPARE(root[QStringLiteral("player_count")].toInt(), 2);
         QCOMPARE(root[QStringLiteral("players")].toArray().size(), 12);
-        QCOMPARE(root[QStringLiteral("players")].toArray()[1].toObject()[QStringLiteral("address")].toString(),
-                 QStringLiteral("10.0.0.2"));
+        QCOMPARE(
+            root[QStringLiteral("players")].toArray()[1].toObject()[QStringLiteral("address")].toString(),
+            QStringLiteral("10.0.0.2"));
         const QJsonArray teams = root[QStringLiteral("teams")].toArray();
         QCOMPARE(teams.size(), 4);
         const QJsonObject clankers = teams[2].toObject();
@@ -42,7 +44,8 @@ private slots:
         QCOMPARE(clankers[QStringLiteral("weapons")].toObject().size(), 48);
         QCOMPARE(clankers[QStringLiteral("weapons")].toObject()[QStringLiteral("Bazooka")].toInt(), 255);
         QVERIFY(teams[0].toObject()[QStringLiteral("strength")].isNull());
-        QCOMPARE(root[QStringLiteral("options")].toObject()[QStringLiteral("girder_restriction")].toInt(), 300);
+        QCOMPARE(root[QStringLiteral("options")].toObject()[QStringLiteral("girder_restriction")].toInt(),
+                 300);
     }
 
     void showTableNamesTeamsAndOptions()
@@ -59,7 +62,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
-        QTest::newRow("missing file") << QStringList{QStringLiteral("show"), QStringLiteral("/no/such/game.dat")} << 1;
+        QTest::newRow("missing file")
+            << QStringList{QStringLiteral("show"), QStringLiteral("/no/such/game.dat")} << 1;
         QTest::newRow("no command") << QStringList{} << 2;
         QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2;
         QTest::newRow("show without file") << QStringList{QStringLiteral("show")} << 2;

@@ -34,8 +34,13 @@ struct Change
 // What the host sends for: choosing team 1, Uzi to 20, gravity 50, girders
 // 300, worms 6 -> 8, energy 300 for worm 2, a computer team of strength 42.
 const QList<Change> HostChanges = {
-    {6744, "T", "1"},      {3077, "10", "20"},  {6712, "\x01", "50"},        {6712, "\x06", "300"},
-    {8696, "6", "8"},      {9884, "2", "300"},  {6712, "Ca1", QByteArray(1, 42)},
+    {6744, "T", "1"},
+    {3077, "10", "20"},
+    {6712, "\x01", "50"},
+    {6712, "\x06", "300"},
+    {8696, "6", "8"},
+    {9884, "2", "300"},
+    {6712, "Ca1", QByteArray(1, 42)},
 };
 
 GameImage expectedAfterChanges(int local)
@@ -115,8 +120,7 @@ private slots:
     {
         for (QProcess* process : mCopies) {
             process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
+            if (!process->waitForFinished(5000)) process->kill();
         }
     }
 
@@ -125,8 +129,8 @@ private slots:
         for (const Change& change : HostChanges)
             sendToCopies(change, {0, 1, 2});
         for (int j = 1; j < 3; ++j) {
-            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"),
-                                     10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                readAll(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"), 10000);
             const QByteArray lines = readAll(transcript(j));
             QVERIFY(lines.contains(">>>>Host Changed Uzi to 20 for team : Blue Lagoon"));
             QVERIFY(lines.contains(">>>>Host Changed Gravity to 50"));

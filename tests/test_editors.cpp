@@ -42,7 +42,10 @@ void pickWeapon(Tthething& w, int i)
     emit w.wepsnames->itemClicked(w.wepsnames->item(i));
 }
 
-QString lastLine(const Tthething& w) { return w.Memo1->toPlainText().split(u'\n').last(); }
+QString lastLine(const Tthething& w)
+{
+    return w.Memo1->toPlainText().split(u'\n').last();
+}
 
 } // namespace
 
@@ -98,10 +101,10 @@ private slots:
         QTest::newRow("300") << QStringLiteral("300") << 0x2C << 0x01 << QString();
         QTest::newRow("65535") << QStringLiteral("65535") << 0xFF << 0xFF << QString();
         QTest::newRow("-1") << QStringLiteral("-1") << 0xFF << 0x00 << QString();
-        QTest::newRow("65536 refused") << QStringLiteral("65536") << 100 << 0
-                                       << QStringLiteral("Too high, maximum = 65535");
-        QTest::newRow("not a number") << QStringLiteral("abc") << 100 << 0
-                                      << QStringLiteral("'abc' is not a valid integer value.");
+        QTest::newRow("65536 refused")
+            << QStringLiteral("65536") << 100 << 0 << QStringLiteral("Too high, maximum = 65535");
+        QTest::newRow("not a number")
+            << QStringLiteral("abc") << 100 << 0 << QStringLiteral("'abc' is not a valid integer value.");
     }
 
     void energy()
@@ -172,8 +175,10 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("line");
-        QTest::newRow("3 to 4") << 3 << QStringLiteral("4") << QStringLiteral(">>>>You added 1 worm to team : Red Menace");
-        QTest::newRow("4 to 8") << 4 << QStringLiteral("8") << QStringLiteral(">>>>You added 4 worms to team : Red Menace");
+        QTest::newRow("3 to 4") << 3 << QStringLiteral("4")
+                                << QStringLiteral(">>>>You added 1 worm to team : Red Menace");
+        QTest::newRow("4 to 8") << 4 << QStringLiteral("8")
+                                << QStringLiteral(">>>>You added 4 worms to team : Red Menace");
         QTest::newRow("unchanged") << 4 << QStringLiteral("4")
                                    << QStringLiteral(">>>>You took 0 worm from the team : Red Menace");
         QTest::newRow("8 to 5") << 8 << QStringLiteral("5")
@@ -282,7 +287,8 @@ private slots:
         QTest::newRow("gravity empty") << QStringLiteral("Gravity") << QString() << Gravity << 1;
         QTest::newRow("friction empty") << QStringLiteral("Friction") << QString() << Friction << 0;
         QTest::newRow("booby 7") << QStringLiteral("Boobys") << QStringLiteral("7") << BoobyCrates << 7;
-        QTest::newRow("rope 200") << QStringLiteral("Ropeswings") << QStringLiteral("200") << RopeSwings << 200;
+        QTest::newRow("rope 200") << QStringLiteral("Ropeswings") << QStringLiteral("200") << RopeSwings
+                                  << 200;
         QTest::newRow("mine 9") << QStringLiteral("Mineac") << QStringLiteral("9") << MineDelay << 9;
     }
 
@@ -363,15 +369,18 @@ private slots:
         QTest::addColumn<int>("worms");
         QTest::addColumn<int>("weapon");
         QTest::addColumn<QString>("question");
-        const QString edit9 = QStringLiteral(
-            "Are you sure you want to edit this? Systems show that you have the secret 9th worm code enabled. "
-            "Changing this value will also alter the health of the 9th worm.");
-        const QString edit10 = QStringLiteral(
-            "Are you sure you want to edit this? Systems show that you have the secret 10th worm code enabled. "
-            "Changing this value will also alter the health of the 10th worm.");
-        const QString change9 = QStringLiteral(
-            "Are you sure you want to change this? Systems show that you have the secret 9th worm code enabled. "
-            "Changing this value will also alter the health of the 9th worm.");
+        const QString edit9 =
+            QStringLiteral("Are you sure you want to edit this? Systems show that you have the secret 9th "
+                           "worm code enabled. "
+                           "Changing this value will also alter the health of the 9th worm.");
+        const QString edit10 =
+            QStringLiteral("Are you sure you want to edit this? Systems show that you have the secret 10th "
+                           "worm code enabled. "
+                           "Changing this value will also alter the health of the 10th worm.");
+        const QString change9 =
+            QStringLiteral("Are you sure you want to change this? Systems show that you have the secret 9th "
+                           "worm code enabled. "
+                           "Changing this value will also alter the health of the 9th worm.");
         QTest::newRow("9 worms, homing missile") << 9 << 1 << edit9;
         QTest::newRow("10 worms, bungee") << 10 << 29 << edit10;
         QTest::newRow("10 worms, homing missile") << 10 << 1 << change9;
@@ -392,8 +401,7 @@ private slots:
         Dialogs::setNextAnswer(false);
         emit w->wepamount->clicked();
         QCOMPARE(Dialogs::shown(), question.isEmpty() ? QStringList() : QStringList{question});
-        if (question.isEmpty())
-            return;
+        if (question.isEmpty()) return;
         // No: both lists move to Bazooka together and the box shows its stock.
         QCOMPARE(w->wepsnames->currentRow(), 0);
         QCOMPARE(w->wepislist->currentRow(), 0);

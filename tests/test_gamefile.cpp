@@ -3,11 +3,11 @@
 #include "app/gamefile.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QDir>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -76,8 +76,7 @@ private slots:
         QFETCH(QString, text);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        if (size >= 0)
-            writeFile(path, QByteArray(size, 'x'));
+        if (size >= 0) writeFile(path, QByteArray(size, 'x'));
         try {
             GameFile::load(path);
             QFAIL("load should fail");
@@ -98,8 +97,7 @@ private slots:
 
     void failedSaveKeepsTheOldFile()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        if (geteuid() == 0) QSKIP("root writes into read-only folders");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
         const QByteArray original = randomBytes(FileSize);

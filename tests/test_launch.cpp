@@ -64,8 +64,8 @@ private slots:
         QTest::mouseClick(w->go, Qt::LeftButton);
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 33);
         QCOMPARE(QFile(mDir.filePath(QStringLiteral("data/game.dat"))).size(), qint64(FileSize));
-        QTRY_COMPARE_WITH_TIMEOUT(launched(), (QList<QByteArray>{(mDir.path() + QStringLiteral("/worms2.exe")).toUtf8()}),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            launched(), (QList<QByteArray>{(mDir.path() + QStringLiteral("/worms2.exe")).toUtf8()}), 5000);
         QVERIFY(mTerminated);
         const QByteArray lastGame = Platform::ownSettings()->value(QStringLiteral("LastGame")).toByteArray();
         QCOMPARE(lastGame.size(), 8);

@@ -107,11 +107,21 @@ private slots:
         const GameImage before = w->GameData;
         const int lines = lineCount();
         switch (port) {
-        case 6712: w->changesservMSG(from, msg); break;
-        case 6744: w->startsrvMSG(from, msg); break;
-        case 3077: w->wepchngesrvMSG(from, msg); break;
-        case 8696: w->wormsservMSG(from, msg); break;
-        case 9884: w->energyservMSG(from, msg); break;
+        case 6712:
+            w->changesservMSG(from, msg);
+            break;
+        case 6744:
+            w->startsrvMSG(from, msg);
+            break;
+        case 3077:
+            w->wepchngesrvMSG(from, msg);
+            break;
+        case 8696:
+            w->wormsservMSG(from, msg);
+            break;
+        case 9884:
+            w->energyservMSG(from, msg);
+            break;
         }
         QCOMPARE(w->GameData, before);
         QCOMPARE(w->HostTeam, 0);
@@ -209,7 +219,8 @@ private slots:
 
     void energyMessages()
     {
-        GameImage game = TestSupport::networkGame({QStringLiteral("127.0.7.1"), QStringLiteral("127.0.7.2")}, 1);
+        GameImage game =
+            TestSupport::networkGame({QStringLiteral("127.0.7.1"), QStringLiteral("127.0.7.2")}, 1);
         game.setByte(wormCount(0), 10);
         openPlayer(game);
         chooseTeam(0);

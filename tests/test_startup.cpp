@@ -45,11 +45,11 @@ private slots:
         QCOMPARE(w->RoleText, QString());
         QVERIFY(w->scheme->isEnabled());
         QVERIFY(w->go->isEnabled());
-        QCOMPARE(memoLines(*w).mid(0, 5), (QStringList{QStringLiteral("Welcome to vorn chat, your ip is "),
-                                             QStringLiteral("and you are "),
-                                             QStringLiteral("You might have to wait a bit for everyone to get here."),
-                                             QStringLiteral("Thanks for using vorn :)."),
-                                             QStringLiteral("Marro and Pellow.")}));
+        QCOMPARE(
+            memoLines(*w).mid(0, 5),
+            (QStringList{QStringLiteral("Welcome to vorn chat, your ip is "), QStringLiteral("and you are "),
+                         QStringLiteral("You might have to wait a bit for everyone to get here."),
+                         QStringLiteral("Thanks for using vorn :)."), QStringLiteral("Marro and Pellow.")}));
         QCOMPARE(w->teams->count(), 4);
         QCOMPARE(w->teams->currentText(), QStringLiteral("4 Teams :"));
         QCOMPARE(w->Gravity->value(), 100);
@@ -62,7 +62,8 @@ private slots:
     {
         QTemporaryDir dir;
         TestSupport::writeGameFolder(
-            dir.path(), TestSupport::networkGame({QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2")}, 0));
+            dir.path(),
+            TestSupport::networkGame({QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2")}, 0));
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
         QCOMPARE(w->width(), 669);
         QVERIFY(w->Panel1->isVisible());
@@ -80,14 +81,14 @@ private slots:
     void playerWindow()
     {
         QTemporaryDir dir;
-        TestSupport::writeGameFolder(dir.path(), TestSupport::networkGame({QStringLiteral("127.0.1.1"),
-                                                                           QStringLiteral("127.0.1.2"),
-                                                                           QStringLiteral("127.0.1.3")},
-                                                                          2));
+        TestSupport::writeGameFolder(
+            dir.path(),
+            TestSupport::networkGame(
+                {QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2"), QStringLiteral("127.0.1.3")}, 2));
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.3")));
         QCOMPARE(w->RoleText, Tthething::PlayerRole);
         QVERIFY(w->IsPlayer());
-        const QList<QWidget*> disabled = {w->Gravity, w->Mineac, w->Friction, w->Girdres, w->Ropeswings,
+        const QList<QWidget*> disabled = {w->Gravity, w->Mineac, w->Friction, w->Girdres,   w->Ropeswings,
                                           w->Boobys,  w->go,     w->scheme,   w->wepamount, w->wepslide,
                                           w->ch,      w->energy, w->amountw,  w->ce};
         for (QWidget* control : disabled)
@@ -138,16 +139,17 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("exitNow");
         QTest::newRow("plain") << QStringList{} << 0 << false;
-        QTest::newRow("all options") << QStringList{QStringLiteral("--game-dir"), QStringLiteral("/g"),
-                                                    QStringLiteral("--logon"), QStringLiteral("me"),
-                                                    QStringLiteral("--listen"), QStringLiteral("127.0.1.2"),
-                                                    QStringLiteral("--launcher"), QStringLiteral("/bin/true"),
-                                                    QStringLiteral("--transcript"), QStringLiteral("/tmp/t")}
-                                     << 0 << false;
+        QTest::newRow("all options")
+            << QStringList{QStringLiteral("--game-dir"),   QStringLiteral("/g"),
+                           QStringLiteral("--logon"),      QStringLiteral("me"),
+                           QStringLiteral("--listen"),     QStringLiteral("127.0.1.2"),
+                           QStringLiteral("--launcher"),   QStringLiteral("/bin/true"),
+                           QStringLiteral("--transcript"), QStringLiteral("/tmp/t")}
+            << 0 << false;
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frob")} << 2 << true;
         QTest::newRow("missing value") << QStringList{QStringLiteral("--game-dir")} << 2 << true;
-        QTest::newRow("bad address") << QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")} << 2
-                                     << true;
+        QTest::newRow("bad address") << QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")}
+                                     << 2 << true;
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << true;
     }
 
@@ -156,11 +158,11 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(bool, exitNow);
-        const CommandLine::Result result = CommandLine::parse(QStringList{QStringLiteral("quillmark")} + args);
+        const CommandLine::Result result =
+            CommandLine::parse(QStringList{QStringLiteral("quillmark")} + args);
         QCOMPARE(result.exitNow, exitNow);
         QCOMPARE(result.exitCode, exitCode);
-        if (exitCode != 0)
-            QVERIFY(!result.output.contains(u'\n'));
+        if (exitCode != 0) QVERIFY(!result.output.contains(u'\n'));
     }
 };
 

@@ -28,8 +28,9 @@ private slots:
     void readsStringValues()
     {
         const WineRegistry reg = WineRegistry::parse(userReg);
-        QCOMPARE(reg.stringValue(QStringLiteral("Software\\Team17SoftwareLTD\\Worms2"), QStringLiteral("W2Path")),
-                 std::optional<QString>(QStringLiteral("C:\\Games\\Worms 2")));
+        QCOMPARE(
+            reg.stringValue(QStringLiteral("Software\\Team17SoftwareLTD\\Worms2"), QStringLiteral("W2Path")),
+            std::optional<QString>(QStringLiteral("C:\\Games\\Worms 2")));
         QCOMPARE(reg.stringValue(QStringLiteral("software\\team17softwareltd\\frontend\\worms2"),
                                  QStringLiteral("logon")),
                  std::optional<QString>(QStringLiteral("Sc\"orchAA")));
@@ -40,7 +41,8 @@ private slots:
     void missingOrNonStringValuesAreEmpty()
     {
         const WineRegistry reg = WineRegistry::parse(userReg);
-        QVERIFY(!reg.stringValue(QStringLiteral("Software\\Team17SoftwareLTD\\Worms2"), QStringLiteral("Other")));
+        QVERIFY(
+            !reg.stringValue(QStringLiteral("Software\\Team17SoftwareLTD\\Worms2"), QStringLiteral("Other")));
         QVERIFY(!reg.stringValue(QStringLiteral("Software\\Nothing"), QStringLiteral("W2Path")));
         QVERIFY(!WineRegistry::parse("REGEDIT4\n[Software\\\\A]\n\"X\"=\"y\"\n")
                      .stringValue(QStringLiteral("Software\\A"), QStringLiteral("X")));

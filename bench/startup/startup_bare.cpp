@@ -32,7 +32,8 @@ int main(int argc, char** argv)
         {QStringLiteral("QTextBrowser"), [](QWidget* p) { return new QTextBrowser(p); }},
         {QStringLiteral("QLineEdit"), [](QWidget* p) { return new QLineEdit(p); }},
         {QStringLiteral("QCheckBox"), [](QWidget* p) { return new QCheckBox(QStringLiteral("check"), p); }},
-        {QStringLiteral("QPushButton"), [](QWidget* p) { return new QPushButton(QStringLiteral("push"), p); }},
+        {QStringLiteral("QPushButton"),
+         [](QWidget* p) { return new QPushButton(QStringLiteral("push"), p); }},
         {QStringLiteral("QToolButton"), [](QWidget* p) { return new QToolButton(p); }},
         {QStringLiteral("QSlider"), [](QWidget* p) { return new QSlider(Qt::Horizontal, p); }},
         {QStringLiteral("QMenu"), [](QWidget* p) { return new QMenu(p); }},
@@ -45,8 +46,7 @@ int main(int argc, char** argv)
     int i = 0;
     for (const QString& name : classes) {
         const auto found = make.find(name);
-        if (found == make.end())
-            continue;
+        if (found == make.end()) continue;
         QWidget* w = found->second(&window);
         if (!qobject_cast<QDialog*>(w) && !qobject_cast<QMenu*>(w))
             w->setGeometry((i * 37) % 380, (i * 23) % 350, 30, 18);
@@ -60,13 +60,16 @@ int main(int argc, char** argv)
         {
             if (event->type() == QEvent::Paint && !*done) {
                 *done = true;
-                QMetaObject::invokeMethod(qApp, [] {
-                    struct rusage usage = {};
-                    getrusage(RUSAGE_SELF, &usage);
-                    std::printf("painted maxrss_kb=%ld\n", usage.ru_maxrss);
-                    std::fflush(stdout);
-                    QCoreApplication::exit(0);
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [] {
+                        struct rusage usage = {};
+                        getrusage(RUSAGE_SELF, &usage);
+                        std::printf("painted maxrss_kb=%ld\n", usage.ru_maxrss);
+                        std::fflush(stdout);
+                        QCoreApplication::exit(0);
+                    },
+                    Qt::QueuedConnection);
             }
             return false;
         }

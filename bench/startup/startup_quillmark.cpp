@@ -23,7 +23,8 @@ protected:
     {
         if (watched == mWindow && event->type() == QEvent::Paint && !mDone) {
             mDone = true;
-            QMetaObject::invokeMethod(qApp, [this] { report(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [this] { report(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -44,15 +45,14 @@ private:
     QString designClasses() const
     {
         static const QStringList known = {
-            QStringLiteral("QComboBox"),   QStringLiteral("QListWidget"),   QStringLiteral("QPlainTextEdit"),
-            QStringLiteral("QTextBrowser"), QStringLiteral("QLineEdit"),    QStringLiteral("QCheckBox"),
-            QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),   QStringLiteral("QSlider"),
-            QStringLiteral("QMenu"),       QStringLiteral("QDialog"),       QStringLiteral("QLabel"),
-            QStringLiteral("QFrame"),      QStringLiteral("QWidget")};
+            QStringLiteral("QComboBox"),    QStringLiteral("QListWidget"), QStringLiteral("QPlainTextEdit"),
+            QStringLiteral("QTextBrowser"), QStringLiteral("QLineEdit"),   QStringLiteral("QCheckBox"),
+            QStringLiteral("QPushButton"),  QStringLiteral("QToolButton"), QStringLiteral("QSlider"),
+            QStringLiteral("QMenu"),        QStringLiteral("QDialog"),     QStringLiteral("QLabel"),
+            QStringLiteral("QFrame"),       QStringLiteral("QWidget")};
         QStringList classes;
         for (const QWidget* w : mWindow->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_")))
-                continue;
+            if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;
             for (const QMetaObject* m = w->metaObject(); m; m = m->superClass()) {
                 const QString name = QString::fromLatin1(m->className());
                 if (known.contains(name)) {
@@ -75,9 +75,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillmark-bench"));
     StartOptions options;
-    options.gameDir = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                               : DemoGame::ensure(QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
-                                                  QStringLiteral("/quillmark-bench-game"));
+    options.gameDir = argc > 1
+                          ? QString::fromLocal8Bit(argv[1])
+                          : DemoGame::ensure(QStandardPaths::writableLocation(QStandardPaths::TempLocation) +
+                                             QStringLiteral("/quillmark-bench-game"));
     options.logon = QStringLiteral("bench");
     options.listen = QHostAddress(QStringLiteral("127.0.0.1"));
     Tthething thething(options);

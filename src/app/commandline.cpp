@@ -18,12 +18,14 @@ Result parse(const QStringList& arguments)
     const QCommandLineOption logon(QStringLiteral("logon"),
                                    QStringLiteral("The log-on name, instead of the front end's Logon."),
                                    QStringLiteral("NAME"));
-    const QCommandLineOption listen(QStringLiteral("listen"),
-                                    QStringLiteral("The local address of the six message servers (default: all)."),
-                                    QStringLiteral("ADDRESS"));
-    const QCommandLineOption launcher(QStringLiteral("launcher"),
-                                      QStringLiteral("The program that opens worms2.exe (given its full path)."),
-                                      QStringLiteral("PROGRAM"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("The local address of the six message servers (default: all)."),
+        QStringLiteral("ADDRESS"));
+    const QCommandLineOption launcher(
+        QStringLiteral("launcher"),
+        QStringLiteral("The program that opens worms2.exe (given its full path)."),
+        QStringLiteral("PROGRAM"));
     const QCommandLineOption transcript(QStringLiteral("transcript"),
                                         QStringLiteral("Append every line of the chat view to FILE."),
                                         QStringLiteral("FILE"));
@@ -50,8 +52,8 @@ Result parse(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty()) {
         result.exitNow = true;
         result.exitCode = 2;
-        result.output = QStringLiteral("quillmark: unexpected argument '") + parser.positionalArguments().first() +
-                        QStringLiteral("'");
+        result.output = QStringLiteral("quillmark: unexpected argument '") +
+                        parser.positionalArguments().first() + QStringLiteral("'");
         return result;
     }
     if (parser.isSet(listen)) {
@@ -59,16 +61,14 @@ Result parse(const QStringList& arguments)
         if (!address.setAddress(parser.value(listen))) {
             result.exitNow = true;
             result.exitCode = 2;
-            result.output = QStringLiteral("quillmark: --listen needs an IP address, not '") + parser.value(listen) +
-                            QStringLiteral("'");
+            result.output = QStringLiteral("quillmark: --listen needs an IP address, not '") +
+                            parser.value(listen) + QStringLiteral("'");
             return result;
         }
         result.options.listen = address;
     }
-    if (parser.isSet(gameDir))
-        result.options.gameDir = parser.value(gameDir);
-    if (parser.isSet(logon))
-        result.options.logon = parser.value(logon);
+    if (parser.isSet(gameDir)) result.options.gameDir = parser.value(gameDir);
+    if (parser.isSet(logon)) result.options.logon = parser.value(logon);
     result.options.launcher = parser.value(launcher);
     result.options.transcript = parser.value(transcript);
     result.demo = parser.isSet(demo);

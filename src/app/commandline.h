@@ -13,7 +13,7 @@ struct Result
     bool demo = false;
     bool exitNow = false; // --help or --version was answered
     int exitCode = 0;
-    QString output;       // what to print (help, version or the one-line error)
+    QString output; // what to print (help, version or the one-line error)
 };
 
 /** Parses arguments (argv[0] first); a wrong option or a missing value gives exit code 2. */

@@ -36,10 +36,16 @@ GameImage make()
     GameImage image;
     const DemoTeam teams[] = {
         {"Red Menace", 0, 4, {"Boggy", "Spadge", "Chuck", "Nibbles"}, {100, 150, 80, 200}},
-        {"Blue Lagoon", 0, 6, {"Pebble", "Squelch", "Dinky", "Wobble", "Flick", "Gusset"},
+        {"Blue Lagoon",
+         0,
+         6,
+         {"Pebble", "Squelch", "Dinky", "Wobble", "Flick", "Gusset"},
          {100, 100, 100, 100, 100, 100}},
         {"The Clankers", 155 + 40, 3, {"Rusty", "Bolt", "Sprocket"}, {300, 250, 275}},
-        {"Sheep Shearers", 155 + 90, 8, {"Woolly", "Baa", "Shaun", "Lamb", "Ewe", "Ram", "Fleece", "Tup"},
+        {"Sheep Shearers",
+         155 + 90,
+         8,
+         {"Woolly", "Baa", "Shaun", "Lamb", "Ewe", "Ram", "Fleece", "Tup"},
          {50, 60, 70, 80, 90, 100, 110, 120}},
     };
     image.setByte(TeamCount, 4);

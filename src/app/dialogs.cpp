@@ -38,8 +38,7 @@ QString nextFileName()
 QString qtFilter(const QString& filter)
 {
     const QStringList parts = filter.split(u'|');
-    if (parts.size() != 2)
-        return filter;
+    if (parts.size() != 2) return filter;
     return parts[0] + QStringLiteral(" (") + parts[1] + u')';
 }
 
@@ -47,8 +46,7 @@ QString qtFilter(const QString& filter)
 
 void message(QWidget* parent, const QString& text)
 {
-    if (recording())
-        return record(text);
+    if (recording()) return record(text);
     QMessageBox::information(parent, ApplicationTitle, text);
 }
 
@@ -62,19 +60,20 @@ bool ask(QWidget* parent, const QString& text)
            QMessageBox::Yes;
 }
 
-QString errorText(const QString& text) { return text.endsWith(u'.') ? text : text + u'.'; }
+QString errorText(const QString& text)
+{
+    return text.endsWith(u'.') ? text : text + u'.';
+}
 
 void error(QWidget* parent, const QString& text)
 {
-    if (recording())
-        return record(errorText(text));
+    if (recording()) return record(errorText(text));
     QMessageBox::critical(parent, ApplicationTitle, errorText(text));
 }
 
 QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
-    if (recording())
-        return nextFileName();
+    if (recording()) return nextFileName();
     QFileDialog dialog(parent, title, folder, qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // a typed name of a missing file is accepted
@@ -84,8 +83,7 @@ QString openFileName(QWidget* parent, const QString& title, const QString& folde
 
 QString saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
-    if (recording())
-        return nextFileName();
+    if (recording()) return nextFileName();
     QFileDialog dialog(parent, title, folder, qtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -93,10 +91,25 @@ QString saveFileName(QWidget* parent, const QString& title, const QString& folde
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
-void setRecording(bool on) { seam().recording = on; }
-bool recording() { return seam().recording; }
-void setNextAnswer(bool yes) { seam().answers.enqueue(yes); }
-void setNextFileName(const QString& name) { seam().fileNames.enqueue(name); }
-QStringList& shown() { return seam().shown; }
+void setRecording(bool on)
+{
+    seam().recording = on;
+}
+bool recording()
+{
+    return seam().recording;
+}
+void setNextAnswer(bool yes)
+{
+    seam().answers.enqueue(yes);
+}
+void setNextFileName(const QString& name)
+{
+    seam().fileNames.enqueue(name);
+}
+QStringList& shown()
+{
+    return seam().shown;
+}
 
 } // namespace Dialogs

@@ -6,7 +6,10 @@
 
 namespace GameFile {
 
-QString pathFor(const QString& gamePath) { return gamePath + QStringLiteral("/data/game.dat"); }
+QString pathFor(const QString& gamePath)
+{
+    return gamePath + QStringLiteral("/data/game.dat");
+}
 
 GameImage load(const QString& path)
 {

@@ -6,19 +6,20 @@ using namespace GameLayout;
 
 int GameImage::byte(int offset) const
 {
-    if (offset < 0 || offset >= FileSize)
-        return 0;
+    if (offset < 0 || offset >= FileSize) return 0;
     return mBytes[static_cast<std::size_t>(offset)];
 }
 
 void GameImage::setByte(int offset, int value)
 {
-    if (offset < 0 || offset >= FileSize)
-        return;
+    if (offset < 0 || offset >= FileSize) return;
     mBytes[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-int GameImage::word(int offset) const { return byte(offset) + 256 * byte(offset + 1); }
+int GameImage::word(int offset) const
+{
+    return byte(offset) + 256 * byte(offset + 1);
+}
 
 void GameImage::setWord(int offset, int value)
 {
@@ -28,15 +29,20 @@ void GameImage::setWord(int offset, int value)
 
 QString GameImage::fieldText(int offset, int width) const
 {
-    if (offset < 0 || width <= 0 || offset + width > FileSize)
-        return {};
+    if (offset < 0 || width <= 0 || offset + width > FileSize) return {};
     const auto* start = reinterpret_cast<const char*>(mBytes.data() + offset);
     const auto* end = std::find(start, start + width, '\0');
     return QString::fromLatin1(start, end - start);
 }
 
-int GameImage::usedPlayerCount() const { return std::min(playerCount(), MaxPlayers); }
-int GameImage::usedTeamCount() const { return std::min(teamCount(), MaxTeams); }
+int GameImage::usedPlayerCount() const
+{
+    return std::min(playerCount(), MaxPlayers);
+}
+int GameImage::usedTeamCount() const
+{
+    return std::min(teamCount(), MaxTeams);
+}
 
 QString GameImage::playerName(int j) const
 {
@@ -55,10 +61,14 @@ QString GameImage::teamName(int k) const
 
 QString GameImage::wormName(int k, int w) const
 {
-    return validTeam(k) && validWormRecord(w) ? fieldText(GameLayout::wormName(k, w), WormNameSize) : QString();
+    return validTeam(k) && validWormRecord(w) ? fieldText(GameLayout::wormName(k, w), WormNameSize)
+                                              : QString();
 }
 
-int GameImage::teamController(int k) const { return validTeam(k) ? byte(GameLayout::teamController(k)) : 0; }
+int GameImage::teamController(int k) const
+{
+    return validTeam(k) ? byte(GameLayout::teamController(k)) : 0;
+}
 
 int GameImage::weaponStock(int k, int i) const
 {
@@ -70,4 +80,7 @@ int GameImage::wormEnergy(int k, int w) const
     return validTeam(k) && validWormRecord(w) ? word(GameLayout::wormEnergy(k, w)) : 0;
 }
 
-int GameImage::wormCount(int k) const { return validTeam(k) ? byte(GameLayout::wormCount(k)) : 0; }
+int GameImage::wormCount(int k) const
+{
+    return validTeam(k) ? byte(GameLayout::wormCount(k)) : 0;
+}

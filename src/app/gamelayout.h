@@ -50,17 +50,50 @@ constexpr int BoobyCrates = 3144;
 constexpr int GirderRestriction = 3156; // low byte; high byte follows
 constexpr int LocalPlayerIndex = 3164;
 
-constexpr int playerEntry(int j) { return PlayerTable + PlayerEntrySize * j; }
-constexpr int playerName(int j) { return playerEntry(j) + PlayerNameOffset; }
-constexpr int playerAddress(int j) { return playerEntry(j) + PlayerAddressOffset; }
-constexpr int team(int k) { return TeamTable + TeamRecordSize * k; }
-constexpr int teamController(int k) { return team(k) + TeamControllerOffset; }
-constexpr int teamName(int k) { return team(k) + TeamNameOffset; }
-constexpr int weaponStock(int k, int i) { return team(k) + WeaponStockOffset + i; }
-constexpr int worm(int k, int w) { return team(k) + WormTableOffset + WormRecordSize * w; }
-constexpr int wormEnergy(int k, int w) { return worm(k, w) + WormEnergyOffset; }
-constexpr int wormName(int k, int w) { return worm(k, w) + WormNameOffset; }
-constexpr int wormCount(int k) { return team(k) + WormCountOffset; }
+constexpr int playerEntry(int j)
+{
+    return PlayerTable + PlayerEntrySize * j;
+}
+constexpr int playerName(int j)
+{
+    return playerEntry(j) + PlayerNameOffset;
+}
+constexpr int playerAddress(int j)
+{
+    return playerEntry(j) + PlayerAddressOffset;
+}
+constexpr int team(int k)
+{
+    return TeamTable + TeamRecordSize * k;
+}
+constexpr int teamController(int k)
+{
+    return team(k) + TeamControllerOffset;
+}
+constexpr int teamName(int k)
+{
+    return team(k) + TeamNameOffset;
+}
+constexpr int weaponStock(int k, int i)
+{
+    return team(k) + WeaponStockOffset + i;
+}
+constexpr int worm(int k, int w)
+{
+    return team(k) + WormTableOffset + WormRecordSize * w;
+}
+constexpr int wormEnergy(int k, int w)
+{
+    return worm(k, w) + WormEnergyOffset;
+}
+constexpr int wormName(int k, int w)
+{
+    return worm(k, w) + WormNameOffset;
+}
+constexpr int wormCount(int k)
+{
+    return team(k) + WormCountOffset;
+}
 
 static_assert(PlayerEntrySize == PlayerNameSize + PlayerAddressSize + 3);
 static_assert(WormRecordSize == 2 + WormNameSize + 2);

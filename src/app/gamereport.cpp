@@ -53,7 +53,8 @@ QJsonObject toJson(const GameImage& image)
         team[QStringLiteral("name")] = image.teamName(k);
         team[QStringLiteral("controller")] = controller;
         team[QStringLiteral("kind")] = computer ? QStringLiteral("computer") : QStringLiteral("human");
-        team[QStringLiteral("strength")] = computer ? QJsonValue(controller - ComputerStrengthBase) : QJsonValue();
+        team[QStringLiteral("strength")] =
+            computer ? QJsonValue(controller - ComputerStrengthBase) : QJsonValue();
         team[QStringLiteral("worm_count")] = image.wormCount(k);
         QJsonArray worms;
         for (int w = 0; w < WormRecords; ++w)
@@ -78,34 +79,46 @@ QJsonObject toJson(const GameImage& image)
 QString toTable(const GameImage& image)
 {
     QString out;
-    out += QStringLiteral("Game: %1\n").arg(image.isNetworkGame() ? QStringLiteral("network") : QStringLiteral("offline"));
+    out += QStringLiteral("Game: %1\n")
+               .arg(image.isNetworkGame() ? QStringLiteral("network") : QStringLiteral("offline"));
     if (image.isNetworkGame()) {
         out += QStringLiteral("Players (%1, this machine is player %2):\n")
                    .arg(image.playerCount())
                    .arg(image.localPlayerIndex());
         for (int j = 0; j < image.usedPlayerCount(); ++j)
-            out += QStringLiteral("  %1  %2  %3\n").arg(j, 2).arg(image.playerName(j), -17).arg(image.playerAddress(j));
+            out += QStringLiteral("  %1  %2  %3\n")
+                       .arg(j, 2)
+                       .arg(image.playerName(j), -17)
+                       .arg(image.playerAddress(j));
     }
     out += QStringLiteral("Teams (%1):\n").arg(image.teamCount());
     for (int k = 0; k < image.usedTeamCount(); ++k) {
         const int controller = image.teamController(k);
-        const QString who = GameImage::isComputerController(controller)
-                                ? QStringLiteral("computer, strength %1").arg(controller - ComputerStrengthBase)
-                                : QStringLiteral("human, player %1").arg(controller);
-        out += QStringLiteral("  %1  %2  (%3), %4 worms\n").arg(k).arg(image.teamName(k), -15).arg(who).arg(
-            image.wormCount(k));
+        const QString who =
+            GameImage::isComputerController(controller)
+                ? QStringLiteral("computer, strength %1").arg(controller - ComputerStrengthBase)
+                : QStringLiteral("human, player %1").arg(controller);
+        out += QStringLiteral("  %1  %2  (%3), %4 worms\n")
+                   .arg(k)
+                   .arg(image.teamName(k), -15)
+                   .arg(who)
+                   .arg(image.wormCount(k));
         for (int w = 0; w < std::min(image.wormCount(k), int(WormRecords)); ++w)
-            out += QStringLiteral("      %1 %2\n").arg(image.wormName(k, w), -16).arg(image.wormEnergy(k, w), 5);
+            out +=
+                QStringLiteral("      %1 %2\n").arg(image.wormName(k, w), -16).arg(image.wormEnergy(k, w), 5);
         QStringList stocks;
         for (int i = 0; i < WeaponCount; ++i) {
             if (image.weaponStock(k, i) != 0)
                 stocks.append(QStringLiteral("%1 %2").arg(WeaponNames().at(i)).arg(image.weaponStock(k, i)));
         }
-        out += QStringLiteral("      weapons: %1\n").arg(stocks.isEmpty() ? QStringLiteral("none") : stocks.join(QStringLiteral(", ")));
+        out += QStringLiteral("      weapons: %1\n")
+                   .arg(stocks.isEmpty() ? QStringLiteral("none") : stocks.join(QStringLiteral(", ")));
     }
     out += QStringLiteral("Options:\n");
     for (const OptionField& o : Options)
-        out += QStringLiteral("  %1 %2\n").arg(QString::fromLatin1(o.caption) + u':', -20).arg(optionValue(image, o));
+        out += QStringLiteral("  %1 %2\n")
+                   .arg(QString::fromLatin1(o.caption) + u':', -20)
+                   .arg(optionValue(image, o));
     return out;
 }
 

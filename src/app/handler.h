@@ -10,11 +10,9 @@
 void runHandler(QWidget* owner, const std::function<void()>& handler);
 
 /** A slot that runs member handler through runHandler, for connect(). */
-template <typename Owner, typename... Args>
-auto guarded(Owner* owner, void (Owner::*handler)(Args...))
+template <typename Owner, typename... Args> auto guarded(Owner* owner, void (Owner::*handler)(Args...))
 {
     return [owner = QPointer<Owner>(owner), handler](Args... args) {
-        if (owner)
-            runHandler(owner, [&] { (owner->*handler)(args...); });
+        if (owner) runHandler(owner, [&] { (owner->*handler)(args...); });
     };
 }

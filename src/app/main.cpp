@@ -26,11 +26,10 @@ int main(int argc, char** argv)
     }
     if (command.demo) {
         try {
-            const QString folder =
-                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/demo-game");
+            const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                   QStringLiteral("/demo-game");
             command.options.gameDir = DemoGame::ensure(folder);
-            if (!command.options.logon)
-                command.options.logon = QStringLiteral("Demo Player");
+            if (!command.options.logon) command.options.logon = QStringLiteral("Demo Player");
         } catch (const QuillError& error) {
             std::fprintf(stderr, "quillmark: cannot create the demo game: %s\n", qPrintable(error.text()));
             return 1;

@@ -40,8 +40,7 @@ QString readMachineGamePath()
 {
     const WineRegistry registry = WineRegistry::fromFile(winePrefix() + QStringLiteral("/system.reg"));
     for (const QString& key : {GameKey, QStringLiteral("Software\\Wow6432Node\\Team17SoftwareLTD\\Worms2")}) {
-        if (auto value = registry.stringValue(key, QStringLiteral("W2Path")))
-            return *value;
+        if (auto value = registry.stringValue(key, QStringLiteral("W2Path"))) return *value;
     }
     return {};
 }
@@ -55,18 +54,18 @@ QString gamePath()
 #ifdef Q_OS_WIN
     return recorded;
 #else
-    if (recorded.isEmpty())
-        recorded = readMachineGamePath();
-    if (recorded.isEmpty())
-        return {};
-    if (recorded.size() >= 2 && recorded.at(1) == u':')
-        return WinePrefix::toUnixPath(winePrefix(), recorded);
+    if (recorded.isEmpty()) recorded = readMachineGamePath();
+    if (recorded.isEmpty()) return {};
+    if (recorded.size() >= 2 && recorded.at(1) == u':') return WinePrefix::toUnixPath(winePrefix(), recorded);
     // A relative value ("." on patched installations) means the folder the game runs in.
     return QDir::current().absoluteFilePath(QString(recorded).replace(u'\\', u'/'));
 #endif
 }
 
-QString logon() { return readUserValue(FrontEndKey, QStringLiteral("Logon")); }
+QString logon()
+{
+    return readUserValue(FrontEndKey, QStringLiteral("Logon"));
+}
 
 std::unique_ptr<QSettings> ownSettings()
 {
@@ -74,8 +73,8 @@ std::unique_ptr<QSettings> ownSettings()
     return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Quelvanti\\vorn"),
                                        QSettings::NativeFormat);
 #else
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quelvanti"),
-                                       QStringLiteral("vorn"));
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("Quelvanti"), QStringLiteral("vorn"));
 #endif
 }
 
@@ -103,6 +102,9 @@ void openGame(const QString& exePath, const QString& launcher)
 #endif
 }
 
-void openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+void openUrl(const QString& url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}
 
 } // namespace Platform

@@ -67,7 +67,10 @@ void Tthething::setAuxWindows(Tbugrep* bugrepWindow, Tdoc* docWindow)
     doc = docWindow;
 }
 
-QString Tthething::GameDataFile() const { return GameFile::pathFor(GamePath); }
+QString Tthething::GameDataFile() const
+{
+    return GameFile::pathFor(GamePath);
+}
 
 void Tthething::log(const QString& line)
 {
@@ -120,8 +123,7 @@ void Tthething::createChannels()
         {&wormsmsg, "wormsmsg", &wormsserv, "wormsserv", 8696, 8000},
         {&energycli, "energycli", &energyserv, "energyserv", 9884, 8000},
     };
-    if (Options.listen != QHostAddress(QHostAddress::AnyIPv4))
-        TNMMsg::setLocalAddress(Options.listen);
+    if (Options.listen != QHostAddress(QHostAddress::AnyIPv4)) TNMMsg::setLocalAddress(Options.listen);
     for (const Channel& c : channels) {
         auto* client = new TNMMsg(this);
         client->setObjectName(QString::fromLatin1(c.clientName));
@@ -134,8 +136,7 @@ void Tthething::createChannels()
         server->setObjectName(QString::fromLatin1(c.serverName));
         server->Port = c.port;
         server->TimeOut = c.serverTimeOut;
-        if (!server->listen(Options.listen))
-            mUnboundPorts.append(QString::number(c.port));
+        if (!server->listen(Options.listen)) mUnboundPorts.append(QString::number(c.port));
         *c.server = server;
     }
 
@@ -161,7 +162,8 @@ void Tthething::applySenderPolicies()
         return;
     }
     const bool isHost = PristineGameData.localPlayerIndex() == 0;
-    const QHostAddress own = Options.listen == QHostAddress(QHostAddress::AnyIPv4) ? QHostAddress() : Options.listen;
+    const QHostAddress own =
+        Options.listen == QHostAddress(QHostAddress::AnyIPv4) ? QHostAddress() : Options.listen;
     const QStringList players = PlayerAddresses.mid(0, std::max(1, PristineGameData.usedPlayerCount()));
     auto chat = SenderPolicy::create(players, isHost, own);
     auto host = SenderPolicy::create({PlayerAddresses.at(0)}, isHost, own);
@@ -175,7 +177,8 @@ void Tthething::FormCreate()
     setFixedWidth(411);
     qApp->installEventFilter(this); // key preview, hints, status label
     CodeKeyPosition = 1;
-    scheme->setPictures(schemeup->pixmap(), pressedPicture(schemedown, QStringLiteral("scheme-down"), {70, 88}));
+    scheme->setPictures(schemeup->pixmap(),
+                        pressedPicture(schemedown, QStringLiteral("scheme-down"), {70, 88}));
     reg->setPictures(regup->pixmap(), pressedPicture(regdown, QStringLiteral("reg-down"), {72, 91}));
     go->setPictures(up->pixmap(), pressedPicture(down, QStringLiteral("go-down"), {70, 88}));
 
@@ -202,14 +205,13 @@ void Tthething::FormActivate()
 {
     // The steps run once, on the first activation: running them again would
     // repeat the greeting and move and widen the window each time.
-    if (Activated)
-        return;
+    if (Activated) return;
     Activated = true;
 
     IsNetworkGame = GameData.isNetworkGame();
     wepsnames->setEnabled(!IsNetworkGame ? wepsnames->isEnabled() : false);
-    for (QWidget* w : {static_cast<QWidget*>(scheme), static_cast<QWidget*>(schemeup),
-                       static_cast<QWidget*>(schemedown)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(scheme), static_cast<QWidget*>(schemeup), static_cast<QWidget*>(schemedown)})
         w->setEnabled(!IsNetworkGame);
     ValueChanged = false;
 
@@ -230,11 +232,9 @@ void Tthething::FormActivate()
     if (!GamePath.isEmpty() && QDir(GamePath).exists() && !QDir(SchemeFolder).exists())
         QDir().mkdir(SchemeFolder);
     for (const QString& leftover : {QStringLiteral("Install.exe"), QStringLiteral("UnInstall.exe")}) {
-        if (QFile::exists(leftover))
-            QFile::remove(leftover);
+        if (QFile::exists(leftover)) QFile::remove(leftover);
     }
-    if (QFile::exists(QStringLiteral("/wee.wee")))
-        QFile::remove(QStringLiteral("/wee.wee"));
+    if (QFile::exists(QStringLiteral("/wee.wee"))) QFile::remove(QStringLiteral("/wee.wee"));
 
     if (!PlayerAddresses.at(0).isEmpty()) {
         const int panelWidth = Panel1->width();
@@ -245,9 +245,9 @@ void Tthething::FormActivate()
         Edit1->setFocus();
         log(QStringLiteral("VORN Chat V1.0"));
         if (local != 0) {
-            for (QWidget* w : std::initializer_list<QWidget*>{Gravity, Mineac, Friction, Girdres, Ropeswings, Boobys,
-                                                              go, scheme, wepamount, wepslide, ch, energy, amountw,
-                                                              ce})
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{Gravity, Mineac, Friction, Girdres, Ropeswings, Boobys, go,
+                                                 scheme, wepamount, wepslide, ch, energy, amountw, ce})
                 w->setEnabled(false);
             RoleText = PlayerRole;
         } else {
@@ -267,20 +267,36 @@ void Tthething::FormActivate()
 
 void Tthething::FormClose()
 {
-    if (!GamePath.isEmpty())
-        QFile::remove(GamePath + QStringLiteral("/sch.tmp"));
+    if (!GamePath.isEmpty()) QFile::remove(GamePath + QStringLiteral("/sch.tmp"));
     Platform::ownSettings()->setValue(QStringLiteral("Hints"), enahnt->isChecked() ? 1 : 0);
-    if (IsNetworkGame)
-        saveGame();
+    if (IsNetworkGame) saveGame();
 }
 
-void Tthething::enahntClick() { mHintsOn = enahnt->isChecked(); }
+void Tthething::enahntClick()
+{
+    mHintsOn = enahnt->isChecked();
+}
 
-void Tthething::amountwMouseMove() { stat->setText(QStringLiteral("Amount of worms")); }
-void Tthething::energyMouseMove() { stat->setText(QStringLiteral("Energy Changer")); }
-void Tthething::ceMouseMove() { stat->setText(QStringLiteral("Energy Changer")); }
-void Tthething::WormsMouseMove() { stat->clear(); }
-void Tthething::FormMouseMove() { stat->clear(); }
+void Tthething::amountwMouseMove()
+{
+    stat->setText(QStringLiteral("Amount of worms"));
+}
+void Tthething::energyMouseMove()
+{
+    stat->setText(QStringLiteral("Energy Changer"));
+}
+void Tthething::ceMouseMove()
+{
+    stat->setText(QStringLiteral("Energy Changer"));
+}
+void Tthething::WormsMouseMove()
+{
+    stat->clear();
+}
+void Tthething::FormMouseMove()
+{
+    stat->clear();
+}
 
 QPoint Tthething::popupPoint(const QWidget* button) const
 {
@@ -293,8 +309,7 @@ QPoint Tthething::popupPoint(const QWidget* button) const
 void Tthething::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!Activated)
-        runHandler(this, [this] { FormActivate(); });
+    if (!Activated) runHandler(this, [this] { FormActivate(); });
 }
 
 void Tthething::closeEvent(QCloseEvent* event)
@@ -310,12 +325,10 @@ bool Tthething::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool mine = widget && (widget == this || isAncestorOf(widget));
-    if (!mine)
-        return QWidget::eventFilter(watched, event);
+    if (!mine) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ToolTip:
-        if (!mHintsOn)
-            return true;
+        if (!mHintsOn) return true;
         break;
     case QEvent::MouseMove:
         if (watched == this)
@@ -336,12 +349,10 @@ bool Tthething::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::FocusIn:
-        if (watched == wepslide)
-            runHandler(this, [this] { wepslideEnter(); });
+        if (watched == wepslide) runHandler(this, [this] { wepslideEnter(); });
         break;
     case QEvent::FocusOut:
-        if (watched == wepslide)
-            runHandler(this, [this] { wepamountExit(); });
+        if (watched == wepslide) runHandler(this, [this] { wepamountExit(); });
         break;
     case QEvent::MouseButtonRelease:
         if (watched == ad)
@@ -353,8 +364,7 @@ bool Tthething::eventFilter(QObject* watched, QEvent* event)
         if (watched == wepislist->viewport()) {
             // The value list follows the weapon list: a click on a value picks that weapon.
             const int row = wepislist->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
-            if (row >= 0 && wepsnames->isEnabled())
-                wepsnames->setCurrentRow(row);
+            if (row >= 0 && wepsnames->isEnabled()) wepsnames->setCurrentRow(row);
             return true;
         }
         break;
@@ -418,8 +428,7 @@ void Tthething::connectHandlers()
     // Weapon stocks
     connect(wepsnames, &QListWidget::itemClicked, this, guarded(this, &Tthething::wepsnamesClick));
     connect(wepsnames, &QListWidget::currentRowChanged, this, [this] {
-        if (!mProgramSelectsWeapon)
-            runHandler(this, [this] { wepsnamesClick(); });
+        if (!mProgramSelectsWeapon) runHandler(this, [this] { wepsnamesClick(); });
     });
     connect(wepsnames->verticalScrollBar(), &QScrollBar::valueChanged, wepislist->verticalScrollBar(),
             &QScrollBar::setValue);
@@ -449,7 +458,8 @@ void Tthething::connectHandlers()
     connect(SpeedButton2, &QPushButton::clicked, this, guarded(this, &Tthething::SpeedButton2Click));
 
     // Chat
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { runHandler(this, [this] { Edit1KeyPress(13); }); });
+    connect(Edit1, &QLineEdit::returnPressed, this,
+            [this] { runHandler(this, [this] { Edit1KeyPress(13); }); });
     connect(Edit1, &QLineEdit::textEdited, this, [this] { runHandler(this, [this] { Edit1KeyPress(0); }); });
 
     // About panel, image buttons, links
@@ -463,7 +473,8 @@ void Tthething::connectHandlers()
     connect(reg, &ImageButton::mouseDown, this, guarded(this, &Tthething::regMouseDown));
     connect(reg, &ImageButton::mouseUp, this, guarded(this, &Tthething::regMouseUp));
     connect(GotoHelpForum1, &QAction::triggered, this, guarded(this, &Tthething::GotoHelpForum1Click));
-    connect(ViewDocumentation1, &QAction::triggered, this, guarded(this, &Tthething::ViewDocumentation1Click));
+    connect(ViewDocumentation1, &QAction::triggered, this,
+            guarded(this, &Tthething::ViewDocumentation1Click));
     connect(MakeCommentSuggestionBugReportetc1, &QAction::triggered, this,
             guarded(this, &Tthething::MakeCommentSuggestionBugReportetc1Click));
 }

@@ -38,7 +38,8 @@ public:
     ~Tthething() override;
 
     static inline const QString Caption = QStringLiteral("Worms 2 Quillmark");
-    static inline const QString CaptionSending = QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait");
+    static inline const QString CaptionSending =
+        QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait");
     static inline const QString CaptionDone = QStringLiteral("Worms 2 Quillmark - Done");
     static inline const QString HostRole = QStringLiteral("the Host (You do all the editing :))");
     static inline const QString PlayerRole =

@@ -22,8 +22,7 @@
 
 namespace {
 
-template <typename W>
-W* place(W* widget, const char* name, int x, int y, int w, int h)
+template <typename W> W* place(W* widget, const char* name, int x, int y, int w, int h)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(x, y, w, h);
@@ -67,8 +66,7 @@ QFrame* panel(QWidget* parent, const char* name, int x, int y, int w, int h)
 std::function<QPixmap()> Tthething::pressedPicture(QLabel* holder, const QString& name, QSize size)
 {
     return [holder, name, size] {
-        if (holder->pixmap().isNull())
-            holder->setPixmap(Pictures::get(name, size));
+        if (holder->pixmap().isNull()) holder->setPixmap(Pictures::get(name, size));
         return holder->pixmap();
     };
 }
@@ -121,8 +119,7 @@ void Tthething::buildControls()
     // invisible on black: give the edits a green one (no style sheet, which
     // would slow the start).
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
-        if (qobject_cast<QComboBox*>(edit->parentWidget()))
-            continue;
+        if (qobject_cast<QComboBox*>(edit->parentWidget())) continue;
         QPalette editPalette = edit->palette();
         editPalette.setColor(QPalette::Window, QColor(0, 190, 0));
         edit->setPalette(editPalette);
@@ -184,8 +181,8 @@ void Tthething::buildWeaponControls()
 {
     wepsnames = place(new QListWidget(this), "wepsnames", 198, 8, 124, 176);
     wepsnames->addItems(WeaponNames());
-    wepsnames->setToolTip(QStringLiteral(
-        "Weapons: Select a weapon to view the amount that the selected team begins with. (Secret Weapons at Bottom)"));
+    wepsnames->setToolTip(QStringLiteral("Weapons: Select a weapon to view the amount that the selected team "
+                                         "begins with. (Secret Weapons at Bottom)"));
     wepsnames->setEnabled(false);
     wepsnames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     wepislist = place(new QListWidget(this), "wepislist", 324, 8, 34, 176);
@@ -216,7 +213,8 @@ void Tthething::buildOptionControls()
     const Option options[] = {
         {&Gravity, "Gravity", "Gravity :", 1, 1, 255, 3,
          "Gravity :  Percentage of normal. Affects the downward acceleration of anything that falls."},
-        {&Friction, "Friction", "Friction :", 2, 0, 255, 3, "Friction: 0=Sticky, 100=Slippy, >100=Accelerative."},
+        {&Friction, "Friction", "Friction :", 2, 0, 255, 3,
+         "Friction: 0=Sticky, 100=Slippy, >100=Accelerative."},
         {&Boobys, "Boobys", "Booby Crates :", 3, 0, 255, 3,
          "Booby Trapped Crates: The percentage weapon crates that explode when you touch them."},
         {&Ropeswings, "Ropeswings", "Repeat Swings :", 4, 0, 255, 3,
@@ -261,7 +259,8 @@ void Tthething::buildImageButtons()
     aboutup = hiddenPicture(this, "aboutup", Pictures::get(QStringLiteral("about-up"), {100, 120}));
     aboutdown = hiddenPicture(this, "aboutdown", QPixmap());
     // The about button carries its released picture from the design; the others get theirs at creation.
-    about->setPictures(aboutup->pixmap(), pressedPicture(aboutdown, QStringLiteral("about-down"), {100, 120}));
+    about->setPictures(aboutup->pixmap(),
+                       pressedPicture(aboutdown, QStringLiteral("about-down"), {100, 120}));
 
     schemepop = new QMenu(this);
     schemepop->setObjectName(QStringLiteral("schemepop"));
@@ -277,7 +276,8 @@ void Tthething::buildImageButtons()
     GotoHelpForum1->setObjectName(QStringLiteral("GotoHelpForum1"));
     ViewDocumentation1 = regpop->addAction(QStringLiteral("View Documentation"));
     ViewDocumentation1->setObjectName(QStringLiteral("ViewDocumentation1"));
-    MakeCommentSuggestionBugReportetc1 = regpop->addAction(QStringLiteral("Make Comment, Suggestion, Bug Report etc"));
+    MakeCommentSuggestionBugReportetc1 =
+        regpop->addAction(QStringLiteral("Make Comment, Suggestion, Bug Report etc"));
     MakeCommentSuggestionBugReportetc1->setObjectName(QStringLiteral("MakeCommentSuggestionBugReportetc1"));
 }
 
@@ -291,25 +291,28 @@ void Tthething::buildChatPanel()
     Label18 = label(Panel1, "Label18", QStringLiteral("Type Here:"), 4, 280, 64, 22);
     Edit1 = place(new QLineEdit(Panel1), "Edit1", 70, 280, 184, 22);
     Edit1->setToolTip(QStringLiteral("Type Here to send your message"));
-    CheckBox1 = place(new QCheckBox(QStringLiteral("Show helpful connection failed message"), Panel1), "CheckBox1",
-                      4, 306, 250, 20);
+    CheckBox1 = place(new QCheckBox(QStringLiteral("Show helpful connection failed message"), Panel1),
+                      "CheckBox1", 4, 306, 250, 20);
     CheckBox1->setChecked(true);
     CheckBox1->setToolTip(QStringLiteral("Turn off to reduce the size of the connection failed message"));
-    SpeedButton1 =
-        flatButton(Panel1, "SpeedButton1", QStringLiteral("Emergency Start ( see hint for description)"), 4, 330, 250, 40);
-    SpeedButton1->setToolTip(QStringLiteral(
-        "Only use this when you know or have a strong suspision that one or more of the users doesn't have the "
-        "quillmark. This is especially useful if you are not the host, as most controls are disabled when you are a "
-        "player."));
+    SpeedButton1 = flatButton(Panel1, "SpeedButton1",
+                              QStringLiteral("Emergency Start ( see hint for description)"), 4, 330, 250, 40);
+    SpeedButton1->setToolTip(QStringLiteral("Only use this when you know or have a strong suspision that one "
+                                            "or more of the users doesn't have the "
+                                            "quillmark. This is especially useful if you are not the host, "
+                                            "as most controls are disabled when you are a "
+                                            "player."));
     Panel1->hide();
 }
 
 void Tthething::buildHiddenPanels()
 {
     hiddenpan = panel(this, "hiddenpan", 20, 70, 364, 140);
-    Label8 = label(hiddenpan, "Label8", QStringLiteral("OOOOHooooooOOOOOOOOHHHHHHHHHOoooooooo"), 8, 6, 348, 18);
+    Label8 =
+        label(hiddenpan, "Label8", QStringLiteral("OOOOHooooooOOOOOOOOHHHHHHHHHOoooooooo"), 8, 6, 348, 18);
     Label9 = label(hiddenpan, "Label9", QStringLiteral("You've found a secret bit >>:)"), 8, 26, 348, 18);
-    Label10 = label(hiddenpan, "Label10", QStringLiteral("Type in a code to access something cool"), 8, 46, 348, 18);
+    Label10 = label(hiddenpan, "Label10", QStringLiteral("Type in a code to access something cool"), 8, 46,
+                    348, 18);
     Edit2 = place(new QLineEdit(hiddenpan), "Edit2", 8, 70, 348, 22);
     SpeedButton3 = flatButton(hiddenpan, "SpeedButton3", QStringLiteral("&Try It"), 8, 100, 170, 28);
     SpeedButton2 = flatButton(hiddenpan, "SpeedButton2", QStringLiteral("Cancel"), 186, 100, 170, 28);
@@ -345,32 +348,36 @@ void Tthething::buildAboutPanel()
     Label16->setAlignment(Qt::AlignHCenter);
     colour(Label16, lime);
     font(Label16, "Engravers MT", 13, true);
-    Label7 = label(aboutpanel, "Label7",
-                   QStringLiteral("Quillmark was made by Pellow and Marro. We hope you have as much fun with it as we "
-                                  "had making it! A big thank you to all our beta testers and to everyone who gave "
-                                  "us ideas."),
-                   8, 32, 388, 100);
+    Label7 = label(
+        aboutpanel, "Label7",
+        QStringLiteral("Quillmark was made by Pellow and Marro. We hope you have as much fun with it as we "
+                       "had making it! A big thank you to all our beta testers and to everyone who gave "
+                       "us ideas."),
+        8, 32, 388, 100);
     Label7->setAlignment(Qt::AlignHCenter);
     Label7->setWordWrap(true);
     colour(Label7, Qt::white);
     font(Label7, "Comic Sans MS", 13, true);
-    st1 = label(aboutpanel, "st1", QStringLiteral("Programming : the Programmer   Game : the makers of Worms 2"), 8,
-                137, 388, 20);
+    st1 =
+        label(aboutpanel, "st1",
+              QStringLiteral("Programming : the Programmer   Game : the makers of Worms 2"), 8, 137, 388, 20);
     st2 = label(aboutpanel, "st2",
-                QStringLiteral("Head Research : the Head Researcher\nBeta Testing : the Beta Testers"), 8, 161, 388,
-                28);
-    Label11 = label(aboutpanel, "Label11",
-                    QStringLiteral("Documentation : the Documentation Writer\nScheme Documentation : the Scheme "
-                                   "Documentation Writer"),
-                    8, 192, 388, 46);
+                QStringLiteral("Head Research : the Head Researcher\nBeta Testing : the Beta Testers"), 8,
+                161, 388, 28);
+    Label11 =
+        label(aboutpanel, "Label11",
+              QStringLiteral("Documentation : the Documentation Writer\nScheme Documentation : the Scheme "
+                             "Documentation Writer"),
+              8, 192, 388, 46);
     for (QLabel* credit : {st1, st2, Label11})
         credit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     goback = place(new ImageButton(aboutpanel), "goback", 4, 242, 25, 81);
     // Its pictures are made when the panel first opens (loadAboutPictures).
-    st4 = label(aboutpanel, "st4",
-                QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to every "
-                               "worm that ever went down fighting."),
-                36, 248, 360, 100);
+    st4 = label(
+        aboutpanel, "st4",
+        QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to every "
+                       "worm that ever went down fighting."),
+        36, 248, 360, 100);
     st4->setAlignment(Qt::AlignHCenter);
     st4->setWordWrap(true);
     ad = label(aboutpanel, "ad", WebLinks::programPage(), 8, 358, 240, 16);
@@ -382,8 +389,7 @@ void Tthething::buildAboutPanel()
 
 void Tthething::loadAboutPictures()
 {
-    if (!aboutbacking->pixmap().isNull())
-        return;
+    if (!aboutbacking->pixmap().isNull()) return;
     aboutbacking->setPixmap(Pictures::get(QStringLiteral("aboutbacking"), {404, 333}));
     goback->setPictures(Pictures::get(QStringLiteral("goback-up"), {25, 81}),
                         Pictures::get(QStringLiteral("goback-down"), {25, 81}));

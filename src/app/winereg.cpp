@@ -27,14 +27,30 @@ QString unescape(const QString& line, int start, QChar delimiter, int* end)
         const QChar e = line.at(i + 1);
         i += 2;
         switch (e.unicode()) {
-        case 'a': out += QChar(7); break;
-        case 'b': out += QChar(8); break;
-        case 'e': out += QChar(27); break;
-        case 'f': out += QChar(12); break;
-        case 'n': out += QChar(10); break;
-        case 'r': out += QChar(13); break;
-        case 't': out += QChar(9); break;
-        case 'v': out += QChar(11); break;
+        case 'a':
+            out += QChar(7);
+            break;
+        case 'b':
+            out += QChar(8);
+            break;
+        case 'e':
+            out += QChar(27);
+            break;
+        case 'f':
+            out += QChar(12);
+            break;
+        case 'n':
+            out += QChar(10);
+            break;
+        case 'r':
+            out += QChar(13);
+            break;
+        case 't':
+            out += QChar(9);
+            break;
+        case 'v':
+            out += QChar(11);
+            break;
         case 'x': {
             int value = 0, digits = 0;
             while (digits < 4 && i < line.size() && isxdigit(line.at(i).toLatin1())) {
@@ -59,8 +75,7 @@ QString unescape(const QString& line, int start, QChar delimiter, int* end)
             }
         }
     }
-    if (end)
-        *end = i;
+    if (end) *end = i;
     return out;
 }
 
@@ -70,25 +85,21 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
 {
     WineRegistry registry;
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != "WINE REGISTRY Version 2")
-        return registry;
+    if (lines.isEmpty() || lines.first().trimmed() != "WINE REGISTRY Version 2") return registry;
     QHash<QString, QString>* current = nullptr;
     for (qsizetype n = 1; n < lines.size(); ++n) {
         QString line = QString::fromLatin1(lines.at(n));
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        if (line.endsWith(u'\r')) line.chop(1);
         int start = 0;
         while (start < line.size() && (line.at(start) == u' ' || line.at(start) == u'\t'))
             ++start;
-        if (start >= line.size() || line.at(start) == u';' || line.at(start) == u'#')
-            continue;
+        if (start >= line.size() || line.at(start) == u';' || line.at(start) == u'#') continue;
         if (line.at(start) == u'[') {
             const QString path = unescape(line, start + 1, u']', nullptr);
             current = &registry.mKeys[path.toLower()];
             continue;
         }
-        if (!current)
-            continue;
+        if (!current) continue;
         QString name;
         int pos = start;
         if (line.at(start) == u'@') {
@@ -100,8 +111,7 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
         }
         while (pos < line.size() && line.at(pos) == u' ')
             ++pos;
-        if (pos >= line.size() || line.at(pos) != u'=')
-            continue;
+        if (pos >= line.size() || line.at(pos) != u'=') continue;
         ++pos;
         while (pos < line.size() && line.at(pos) == u' ')
             ++pos;
@@ -112,8 +122,7 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
                 break;
             }
         }
-        if (data.startsWith(u'"'))
-            (*current)[name.toLower()] = unescape(data, 1, u'"', nullptr);
+        if (data.startsWith(u'"')) (*current)[name.toLower()] = unescape(data, 1, u'"', nullptr);
     }
     return registry;
 }
@@ -121,19 +130,16 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
 WineRegistry WineRegistry::fromFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return parse(file.readAll());
 }
 
 std::optional<QString> WineRegistry::stringValue(const QString& keyPath, const QString& valueName) const
 {
     const auto key = mKeys.constFind(keyPath.toLower());
-    if (key == mKeys.constEnd())
-        return std::nullopt;
+    if (key == mKeys.constEnd()) return std::nullopt;
     const auto value = key->constFind(valueName.toLower());
-    if (value == key->constEnd())
-        return std::nullopt;
+    if (value == key->constEnd()) return std::nullopt;
     return *value;
 }
 
@@ -141,19 +147,16 @@ namespace WinePrefix {
 
 QString locate(const QString& wineprefixVariable, const QString& home)
 {
-    if (!wineprefixVariable.isEmpty())
-        return wineprefixVariable;
+    if (!wineprefixVariable.isEmpty()) return wineprefixVariable;
     return home + QStringLiteral("/.wine");
 }
 
 QString toUnixPath(const QString& prefix, const QString& windowsPath)
 {
-    if (windowsPath.size() < 2 || windowsPath.at(1) != u':')
-        return {};
+    if (windowsPath.size() < 2 || windowsPath.at(1) != u':') return {};
     const QString drive = windowsPath.left(2).toLower();
     const QFileInfo link(prefix + QStringLiteral("/dosdevices/") + drive);
-    if (!link.exists())
-        return {};
+    if (!link.exists()) return {};
     QString path = link.canonicalFilePath();
     const QStringList parts = windowsPath.mid(2).split(u'\\', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
@@ -165,8 +168,7 @@ QString toUnixPath(const QString& prefix, const QString& windowsPath)
                 match = entry;
                 break;
             }
-            if (match.isEmpty() && entry.compare(part, Qt::CaseInsensitive) == 0)
-                match = entry;
+            if (match.isEmpty() && entry.compare(part, Qt::CaseInsensitive) == 0) match = entry;
         }
         // A component that does not exist yet keeps its spelling, so the
         // caller's own "file not found" names the right place.

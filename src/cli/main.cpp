@@ -56,24 +56,20 @@ int show(const QStringList& args)
 // Writes the demo game (offline, or a network game of the given players) as GAME_DIR/data/game.dat.
 int demo(const QStringList& args)
 {
-    if (args.size() != 1 && args.size() != 5)
-        return usage();
+    if (args.size() != 1 && args.size() != 5) return usage();
     GameImage image = DemoGame::make();
     if (args.size() == 5) {
-        if (args[1] != QStringLiteral("--players") || args[3] != QStringLiteral("--local"))
-            return usage();
+        if (args[1] != QStringLiteral("--players") || args[3] != QStringLiteral("--local")) return usage();
         const QStringList addresses = args[2].split(u',', Qt::SkipEmptyParts);
         bool ok = false;
         const int local = args[4].toInt(&ok);
-        if (addresses.isEmpty() || !ok || local < 0 || local >= addresses.size())
-            return usage();
+        if (addresses.isEmpty() || !ok || local < 0 || local >= addresses.size()) return usage();
         QStringList names;
         for (int j = 0; j < addresses.size(); ++j)
             names.append(QStringLiteral("Player %1").arg(j + 1));
         image = DemoGame::makeNetwork(names, addresses, local);
     }
-    if (!QDir().mkpath(args[0] + QStringLiteral("/data")))
-        throw QuillError(QStringLiteral("Path not found"));
+    if (!QDir().mkpath(args[0] + QStringLiteral("/data"))) throw QuillError(QStringLiteral("Path not found"));
     GameFile::save(GameFile::pathFor(args[0]), image);
     return 0;
 }

@@ -26,7 +26,10 @@ QByteArray lastGameValue()
 
 } // namespace
 
-void Tthething::openGameExecutable() { Platform::openGame(GamePath + QStringLiteral("/worms2.exe"), Options.launcher); }
+void Tthething::openGameExecutable()
+{
+    Platform::openGame(GamePath + QStringLiteral("/worms2.exe"), Options.launcher);
+}
 
 void Tthething::StartGame()
 {
@@ -36,23 +39,27 @@ void Tthething::StartGame()
 
 void Tthething::goClick()
 {
-    if (IsNetworkGame)
-        Memo1->setFocus();
+    if (IsNetworkGame) Memo1->setFocus();
     Platform::ownSettings()->setValue(QStringLiteral("LastGame"), lastGameValue());
     if (!PlayerAddresses.at(0).isEmpty()) {
         setWindowTitle(CaptionSending);
         sendToPlayers(startmsg, 0, "Go", QByteArray());
     } else {
         StartGame();
-        if (Terminate)
-            Terminate();
+        if (Terminate) Terminate();
     }
     setWindowTitle(CaptionDone);
     setWindowTitle(Caption);
 }
 
-void Tthething::goMouseDown() { go->showDown(); }
-void Tthething::goMouseUp() { go->showUp(); }
+void Tthething::goMouseDown()
+{
+    go->showDown();
+}
+void Tthething::goMouseUp()
+{
+    go->showUp();
+}
 
 void Tthething::SpeedButton1Click()
 {

@@ -18,11 +18,26 @@ void storeByteOption(Tthething& w, const SpinEdit* box, int offset)
 
 } // namespace
 
-void Tthething::GravityChange() { storeByteOption(*this, Gravity, GameLayout::Gravity); }
-void Tthething::FrictionChange() { storeByteOption(*this, Friction, GameLayout::Friction); }
-void Tthething::BoobysChange() { storeByteOption(*this, Boobys, BoobyCrates); }
-void Tthething::RopeswingsChange() { storeByteOption(*this, Ropeswings, RopeSwings); }
-void Tthething::MineacChange() { storeByteOption(*this, Mineac, MineDelay); }
+void Tthething::GravityChange()
+{
+    storeByteOption(*this, Gravity, GameLayout::Gravity);
+}
+void Tthething::FrictionChange()
+{
+    storeByteOption(*this, Friction, GameLayout::Friction);
+}
+void Tthething::BoobysChange()
+{
+    storeByteOption(*this, Boobys, BoobyCrates);
+}
+void Tthething::RopeswingsChange()
+{
+    storeByteOption(*this, Ropeswings, RopeSwings);
+}
+void Tthething::MineacChange()
+{
+    storeByteOption(*this, Mineac, MineDelay);
+}
 
 void Tthething::GirdresChange()
 {
@@ -60,15 +75,29 @@ void optionExit(Tthething& w, SpinEdit* box)
 
 } // namespace
 
-void Tthething::GravityExit() { optionExit(*this, Gravity); }
-void Tthething::FrictionExit() { optionExit(*this, Friction); }
-void Tthething::BoobysExit() { optionExit(*this, Boobys); }
-void Tthething::RopeswingsExit() { optionExit(*this, Ropeswings); }
-void Tthething::MineacExit() { optionExit(*this, Mineac); }
+void Tthething::GravityExit()
+{
+    optionExit(*this, Gravity);
+}
+void Tthething::FrictionExit()
+{
+    optionExit(*this, Friction);
+}
+void Tthething::BoobysExit()
+{
+    optionExit(*this, Boobys);
+}
+void Tthething::RopeswingsExit()
+{
+    optionExit(*this, Ropeswings);
+}
+void Tthething::MineacExit()
+{
+    optionExit(*this, Mineac);
+}
 
 void Tthething::girdfc5resExit()
 {
-    if (Girdres->value() > 65535)
-        Girdres->setValue(65535);
+    if (Girdres->value() > 65535) Girdres->setValue(65535);
     optionExit(*this, Girdres);
 }

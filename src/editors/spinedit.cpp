@@ -16,7 +16,8 @@ SpinEdit::SpinEdit(int minValue, int maxValue, int maxLength, QWidget* parent)
       mMin(minValue), mMax(maxValue)
 {
     mEdit->setMaxLength(maxLength);
-    mEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), mEdit));
+    mEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), mEdit));
     mEdit->setText(QString::number(minValue));
     mUp->setArrowType(Qt::UpArrow);
     mDown->setArrowType(Qt::DownArrow);
@@ -44,13 +45,15 @@ SpinEdit::SpinEdit(int minValue, int maxValue, int maxLength, QWidget* parent)
     mEdit->installEventFilter(this);
 }
 
-int SpinEdit::value() const { return ValueRules::spinValue(mEdit->text(), mMin); }
+int SpinEdit::value() const
+{
+    return ValueRules::spinValue(mEdit->text(), mMin);
+}
 
 void SpinEdit::setValue(int value)
 {
     const QString text = QString::number(ValueRules::clamp(value, mMin, mMax));
-    if (text != mEdit->text())
-        mEdit->setText(text); // textChanged -> changed()
+    if (text != mEdit->text()) mEdit->setText(text); // textChanged -> changed()
 }
 
 void SpinEdit::setMaxValue(int maxValue)
@@ -58,12 +61,14 @@ void SpinEdit::setMaxValue(int maxValue)
     mMax = maxValue;
 }
 
-QString SpinEdit::text() const { return mEdit->text(); }
+QString SpinEdit::text() const
+{
+    return mEdit->text();
+}
 
 void SpinEdit::step(int delta)
 {
-    if (!isEnabled())
-        return;
+    if (!isEnabled()) return;
     setValue(ValueRules::clamp(value(), mMin, mMax) + delta);
 }
 
@@ -72,8 +77,7 @@ void SpinEdit::leave()
     emit exited();
     // The range is enforced only after the exit handling has run.
     const int v = value();
-    if (v < mMin || v > mMax)
-        setValue(v);
+    if (v < mMin || v > mMax) setValue(v);
 }
 
 bool SpinEdit::eventFilter(QObject* watched, QEvent* event)

@@ -23,7 +23,10 @@ using ValueRules::number;
 
 namespace {
 
-QByteArray ansi(const QString& text) { return text.toLatin1(); }
+QByteArray ansi(const QString& text)
+{
+    return text.toLatin1();
+}
 
 int toIntOrRaise(const QString& text)
 {
@@ -94,12 +97,14 @@ void Tthething::AddTeam(TeamKind kind, bool adding, int strength)
         const int slot = adding ? count : SelectedTeam;
         GameData.setByte(teamController(slot), strength + ComputerStrengthBase);
     }
-    if (adding)
-        GameData.setByte(TeamCount, count + 1);
+    if (adding) GameData.setByte(TeamCount, count + 1);
     rebuildTeamList();
 }
 
-void Tthething::teamsClick() { WormNames.clear(); }
+void Tthething::teamsClick()
+{
+    WormNames.clear();
+}
 
 void Tthething::teamsChange()
 {
@@ -117,8 +122,7 @@ void Tthething::teamsChange()
         wepsnames->setEnabled(false);
         Worms->setEnabled(false);
         setWindowTitle(CaptionSending);
-        if (GameImage::validTeam(chosen))
-            sendToPlayers(startmsg, 1, "T", ansi(number(chosen)));
+        if (GameImage::validTeam(chosen)) sendToPlayers(startmsg, 1, "T", ansi(number(chosen)));
         setWindowTitle(CaptionDone);
         Worms->setEnabled(true);
         teams->setEnabled(true);
@@ -136,8 +140,7 @@ void Tthething::teamsChange()
         ce->setEnabled(true);
     }
 
-    if (GameImage::validTeam(chosen))
-        SelectedTeam = chosen;
+    if (GameImage::validTeam(chosen)) SelectedTeam = chosen;
     amountw->setValue(GameData.wormCount(SelectedTeam));
     rebuildWormList(true);
 
@@ -168,8 +171,7 @@ void Tthething::WormsClick()
 void Tthething::ceClick()
 {
     const int row = Worms->currentRow();
-    if (row < 0 || row >= WormNames.size())
-        return; // no worm chosen: nothing to change
+    if (row < 0 || row >= WormNames.size()) return; // no worm chosen: nothing to change
     const QString text = energy->text();
     const int value = toIntOrRaise(text);
     if (value >= 65536) {
@@ -177,8 +179,7 @@ void Tthething::ceClick()
         return;
     }
     setWindowTitle(CaptionSending);
-    if (IsNetworkGame)
-        sendToPlayers(energycli, 1, ansi(number(row)), ansi(text));
+    if (IsNetworkGame) sendToPlayers(energycli, 1, ansi(number(row)), ansi(text));
     log(QStringLiteral(">>>>You changed worm ") + WormNames.at(row) + QStringLiteral(" to ") + text);
     setWindowTitle(CaptionDone);
     if (row < WormRecords) {
@@ -193,12 +194,14 @@ void Tthething::ceClick()
     Worms->setCurrentRow(row + 1 < Worms->count() ? row + 1 : -1);
 }
 
-void Tthething::amountwEnter() { WormCountOnEnter = amountw->value(); }
+void Tthething::amountwEnter()
+{
+    WormCountOnEnter = amountw->value();
+}
 
 void Tthething::amountwChange()
 {
-    if (IsPlayer())
-        return;
+    if (IsPlayer()) return;
     GameData.setByte(wormCount(SelectedTeam), amountw->value());
     rebuildWormList(false);
 }
@@ -225,8 +228,7 @@ void Tthething::amountwExit()
 
 void Tthething::chClick()
 {
-    if (teamsItemIndex() < 0)
-        editcomp->setEnabled(false);
+    if (teamsItemIndex() < 0) editcomp->setEnabled(false);
     teamaddpop->popup(popupPoint(ch));
 }
 
@@ -257,8 +259,7 @@ void Tthething::Button1Click()
     log(QStringLiteral(">>>>You added human team controlled by ") + PlayerNames.at(row));
     setWindowTitle(QStringLiteral("Worms 2 Quillmark - Sending Human Team info. Please wait"));
     sendToPlayers(changes, 1, "Ha1", ansi(number(row)));
-    if (GameData.teamCount() < MaxTeams)
-        GameData.setByte(teamController(GameData.teamCount()), row);
+    if (GameData.teamCount() < MaxTeams) GameData.setByte(teamController(GameData.teamCount()), row);
     AddTeam(TeamKind::Human, true);
     teamcontrol->clear();
     ch->setEnabled(true);
@@ -317,4 +318,7 @@ void Tthething::SpeedButton5Click()
     compstrengthpan->hide();
 }
 
-void Tthething::SpeedButton7Click() { bsl->hide(); }
+void Tthething::SpeedButton7Click()
+{
+    bsl->hide();
+}

@@ -23,13 +23,11 @@ void Tthething::selectWeaponRow(int row)
 
 void Tthething::wepsnamesClick()
 {
-    if (IsNetworkGame && !IsHost())
-        return;
+    if (IsNetworkGame && !IsHost()) return;
     wepslide->setEnabled(true);
     wepamount->setEnabled(true);
     const int row = wepsnames->currentRow();
-    if (row < 0 || row >= wepislist->count())
-        return;
+    if (row < 0 || row >= wepislist->count()) return;
     wepislist->setCurrentRow(row);
     const int value = ValueRules::spinValue(wepislist->item(row)->text(), 0);
     wepamount->setValue(value);
@@ -41,10 +39,8 @@ void Tthething::wepamountChange()
     CurrentWeaponValue = wepamount->value();
     wepslide->setValue(CurrentWeaponValue); // may come back through wepslideChange
     const int row = wepislist->currentRow();
-    if (row >= 0 && row < wepislist->count())
-        wepislist->item(row)->setText(number(CurrentWeaponValue));
-    if (GameImage::validWeapon(row))
-        GameData.setByte(weaponStock(SelectedTeam, row), CurrentWeaponValue);
+    if (row >= 0 && row < wepislist->count()) wepislist->item(row)->setText(number(CurrentWeaponValue));
+    if (GameImage::validWeapon(row)) GameData.setByte(weaponStock(SelectedTeam, row), CurrentWeaponValue);
     ValueChanged = true;
 }
 
@@ -72,7 +68,8 @@ void Tthething::wepamountExit()
         setWindowTitle(CaptionDone);
     }
     log(QStringLiteral(">>>>You Changed ") + (weapon >= 0 ? wepsnames->item(weapon)->text() : QString()) +
-        QStringLiteral(" to ") + number(wepamount->value()) + QStringLiteral(" for team : ") + selectedTeamText());
+        QStringLiteral(" to ") + number(wepamount->value()) + QStringLiteral(" for team : ") +
+        selectedTeamText());
     wepsnames->setEnabled(true);
     wepslide->setEnabled(true);
     wepamount->setEnabled(true);
@@ -94,15 +91,15 @@ void Tthething::refuseExtraWormEdit(int guardedWeapon)
 
 namespace {
 
-const QString NinthEdit = QStringLiteral(
-    "Are you sure you want to edit this? Systems show that you have the secret 9th worm code enabled. Changing this "
-    "value will also alter the health of the 9th worm.");
-const QString TenthEdit = QStringLiteral(
-    "Are you sure you want to edit this? Systems show that you have the secret 10th worm code enabled. Changing this "
-    "value will also alter the health of the 10th worm.");
-const QString NinthChange = QStringLiteral(
-    "Are you sure you want to change this? Systems show that you have the secret 9th worm code enabled. Changing "
-    "this value will also alter the health of the 9th worm.");
+const QString NinthEdit = QStringLiteral("Are you sure you want to edit this? Systems show that you have the "
+                                         "secret 9th worm code enabled. Changing this "
+                                         "value will also alter the health of the 9th worm.");
+const QString TenthEdit = QStringLiteral("Are you sure you want to edit this? Systems show that you have the "
+                                         "secret 10th worm code enabled. Changing this "
+                                         "value will also alter the health of the 10th worm.");
+const QString NinthChange = QStringLiteral("Are you sure you want to change this? Systems show that you have "
+                                           "the secret 9th worm code enabled. Changing "
+                                           "this value will also alter the health of the 9th worm.");
 
 void extraWormWarnings(Tthething& w)
 {
@@ -110,15 +107,18 @@ void extraWormWarnings(Tthething& w)
     const int row = w.wepislist->currentRow();
     if (worms == 9 && row == NinthWormWeapon && !Dialogs::ask(&w, NinthEdit))
         w.refuseExtraWormEdit(NinthWormWeapon);
-    if (worms != 10)
-        return;
-    if (row == TenthWormWeapon && !Dialogs::ask(&w, TenthEdit))
-        w.refuseExtraWormEdit(TenthWormWeapon);
-    if (row == NinthWormWeapon && !Dialogs::ask(&w, NinthChange))
-        w.refuseExtraWormEdit(NinthWormWeapon);
+    if (worms != 10) return;
+    if (row == TenthWormWeapon && !Dialogs::ask(&w, TenthEdit)) w.refuseExtraWormEdit(TenthWormWeapon);
+    if (row == NinthWormWeapon && !Dialogs::ask(&w, NinthChange)) w.refuseExtraWormEdit(NinthWormWeapon);
 }
 
 } // namespace
 
-void Tthething::wepamountClick() { extraWormWarnings(*this); }
-void Tthething::wepslideEnter() { extraWormWarnings(*this); }
+void Tthething::wepamountClick()
+{
+    extraWormWarnings(*this);
+}
+void Tthething::wepslideEnter()
+{
+    extraWormWarnings(*this);
+}

@@ -29,25 +29,21 @@ void ImageButton::showUp()
 void ImageButton::showDown()
 {
     mShowsDown = true;
-    if (mDown.isNull() && mDownLoader)
-        mDown = mDownLoader();
+    if (mDown.isNull() && mDownLoader) mDown = mDownLoader();
     setPixmap(mDown);
 }
 
 void ImageButton::mousePressEvent(QMouseEvent* event)
 {
-    if (!isEnabled())
-        return;
+    if (!isEnabled()) return;
     emit mouseDown();
     event->accept();
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!isEnabled())
-        return;
+    if (!isEnabled()) return;
     emit mouseUp();
-    if (rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (rect().contains(event->position().toPoint())) emit clicked();
     event->accept();
 }

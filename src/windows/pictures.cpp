@@ -20,8 +20,7 @@ QPixmap get(const QString& name, QSize size)
     // scripts/make-pictures, which load much faster at start-up.
     for (const QString& suffix : {QStringLiteral(".png"), QStringLiteral(".jpg")}) {
         const QString path = QStringLiteral(":/pictures/") + name + suffix;
-        if (!QFile::exists(path))
-            continue;
+        if (!QFile::exists(path)) continue;
         // Naming the format skips the search through the image plugins.
         const QPixmap picture(path, suffix == QStringLiteral(".png") ? "PNG" : "JPG");
         return picture.size() == size ? picture

@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QStandardPaths>
 #include <QTest>
 #include <cstring>
 
@@ -23,7 +23,10 @@ void isolate()
     Dialogs::setRecording(true);
 }
 
-GameImage offlineGame() { return DemoGame::make(); }
+GameImage offlineGame()
+{
+    return DemoGame::make();
+}
 
 GameImage networkGame(const QStringList& addresses, int local)
 {
@@ -40,7 +43,10 @@ QString writeGameFolder(const QString& folder, const GameImage& image)
     return folder;
 }
 
-GameImage readGameFolder(const QString& folder) { return GameFile::load(GameFile::pathFor(folder)); }
+GameImage readGameFolder(const QString& folder)
+{
+    return GameFile::load(GameFile::pathFor(folder));
+}
 
 std::unique_ptr<Tthething> openWindow(const QString& folder, const QHostAddress& listen, const QString& logon)
 {
@@ -52,8 +58,7 @@ std::unique_ptr<Tthething> openWindow(const QString& folder, const QHostAddress&
     window->Terminate = [] {};
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get(), 5000))
-        qWarning("window not active");
+    if (!QTest::qWaitForWindowActive(window.get(), 5000)) qWarning("window not active");
     return window;
 }
 
@@ -66,14 +71,11 @@ RecordingPeer::RecordingPeer(const QHostAddress& address, quint16 port) : mServe
                 // Frame by the two length fields; acknowledge once both are complete.
                 QByteArray data = socket->property("buffer").toByteArray() + socket->readAll();
                 socket->setProperty("buffer", data);
-                if (data.size() < 4)
-                    return;
+                if (data.size() < 4) return;
                 const int nameLength = data.left(4).toInt();
-                if (data.size() < 8 + nameLength)
-                    return;
+                if (data.size() < 8 + nameLength) return;
                 const int msgLength = data.mid(4 + nameLength, 4).toInt();
-                if (data.size() < 8 + nameLength + msgLength)
-                    return;
+                if (data.size() < 8 + nameLength + msgLength) return;
                 messages.append({data.mid(4, nameLength), data.mid(8 + nameLength, msgLength)});
                 socket->write("OK              ");
             });
@@ -82,31 +84,38 @@ RecordingPeer::RecordingPeer(const QHostAddress& address, quint16 port) : mServe
     });
 }
 
-bool RecordingPeer::isListening() const { return mServer->isListening(); }
+bool RecordingPeer::isListening() const
+{
+    return mServer->isListening();
+}
 
 void typeInto(QWidget* edit, const QString& text)
 {
     edit->setFocus(Qt::TabFocusReason);
     auto* line = qobject_cast<QLineEdit*>(edit);
-    if (line)
-        line->selectAll();
+    if (line) line->selectAll();
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else
         QTest::keyClicks(edit, text);
 }
 
-void focusTo(QWidget* target) { target->setFocus(Qt::TabFocusReason); }
+void focusTo(QWidget* target)
+{
+    target->setFocus(Qt::TabFocusReason);
+}
 
 CliRun runCli(const QStringList& args)
 {
     QProcess process;
     process.start(program(QStringLiteral("quillmark-cli")), args);
-    if (!process.waitForFinished(30000))
-        return {-1, {}, {}};
+    if (!process.waitForFinished(30000)) return {-1, {}, {}};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-QString program(const QString& name) { return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name; }
+QString program(const QString& name)
+{
+    return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name;
+}
 
 } // namespace TestSupport

@@ -4,11 +4,11 @@
 #include "app/thething.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <QList>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <memory>
 
 // Fixtures shared by the tests: game images, game folders and windows.
