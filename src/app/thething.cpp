@@ -209,7 +209,8 @@ void Tthething::FormActivate()
     Activated = true;
 
     IsNetworkGame = GameData.isNetworkGame();
-    wepsnames->setEnabled(!IsNetworkGame ? wepsnames->isEnabled() : false);
+    if (IsNetworkGame)
+        wepsnames->setEnabled(false); // choosing a team enables it again
     for (QWidget* w :
          {static_cast<QWidget*>(scheme), static_cast<QWidget*>(schemeup), static_cast<QWidget*>(schemedown)})
         w->setEnabled(!IsNetworkGame);
