@@ -190,6 +190,10 @@ private:
 
 bool Listener::listen(const QHostAddress& address, quint16 port)
 {
+    // IPv4 only, as the peers and the sender policy know them.
+    bool ipv4 = false;
+    const quint32 ip = address.toIPv4Address(&ipv4);
+    if (!ipv4) return false;
     server = new QTcpServer(this);
     server->setProxy(QNetworkProxy::NoProxy);
     server->setListenBacklogSize(Backlog);
@@ -199,7 +203,7 @@ bool Listener::listen(const QHostAddress& address, quint16 port)
         server->pauseAccepting();
         QTimer::singleShot(AcceptPauseMs, this, [this] { server->resumeAccepting(); });
     });
-    return server->listen(address, port);
+    return server->listen(QHostAddress(ip), port);
 }
 
 void Listener::acceptPending()

@@ -157,7 +157,12 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     QObject::connect(&socket, &QIODevice::bytesWritten, [&](qint64 n) { written += n; });
     const auto closeAtEnd = qScopeGuard([&] { socket.abort(); });
 
-    if (!local.isNull() && !socket.bind(local)) throw socketError(socket.error());
+    if (!local.isNull()) {
+        bool ipv4 = false;
+        const quint32 ip = local.toIPv4Address(&ipv4);
+        if (!ipv4) throw QuillError(Psock::socketErrorText(10047)); // an IPv4 socket takes no other address
+        if (!socket.bind(QHostAddress(ip))) throw socketError(socket.error());
+    }
     waiter.arm(timeOut);
     socket.connectToHost(address, port);
     const bool connectedInTime =
