@@ -196,7 +196,9 @@ bool Listener::listen(const QHostAddress& address, quint16 port)
     if (!ipv4) return false;
     server = new QTcpServer(this);
     server->setProxy(QNetworkProxy::NoProxy);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
     server->setListenBacklogSize(Backlog);
+#endif
     connect(server, &QTcpServer::newConnection, this, [this] { acceptPending(); });
     connect(server, &QTcpServer::acceptError, this, [this] {
         // The pending connection stays; look again a little later rather than spin on it.
