@@ -124,6 +124,21 @@ private slots:
         QCOMPARE(TestSupport::readGameFolder(dir.path()).byte(GameLayout::Friction), 7);
     }
 
+    void damagedCountsStayInTheTables()
+    {
+        QTemporaryDir dir;
+        GameImage game =
+            TestSupport::networkGame({QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2")}, 0);
+        game.setByte(GameLayout::TeamCount, 200);
+        game.setByte(GameLayout::PlayerCount, 250);
+        game.setByte(GameLayout::LocalPlayerIndex, 99);
+        TestSupport::writeGameFolder(dir.path(), game);
+        auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
+        QCOMPARE(w->teams->count(), 6);
+        QCOMPARE(w->RoleText, Tthething::PlayerRole);
+        QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is "));
+    }
+
     void missingGameDatOpensTheWindowWithTheError()
     {
         QTemporaryDir dir;
