@@ -8,8 +8,7 @@ Inbox& Inbox::instance()
 {
     static Inbox* inbox = [] {
         auto* created = new Inbox;
-        if (QCoreApplication::instance())
-            created->moveToThread(QCoreApplication::instance()->thread());
+        if (QCoreApplication::instance()) created->moveToThread(QCoreApplication::instance()->thread());
         return created;
     }();
     return *inbox;
@@ -21,8 +20,8 @@ void Inbox::post(Work work)
         enqueue(std::move(work));
         return;
     }
-    QMetaObject::invokeMethod(this, [this, work = std::move(work)]() mutable { enqueue(std::move(work)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, work = std::move(work)]() mutable { enqueue(std::move(work)); }, Qt::QueuedConnection);
 }
 
 void Inbox::enqueue(Work work)
@@ -33,20 +32,21 @@ void Inbox::enqueue(Work work)
 
 void Inbox::scheduleDrain()
 {
-    if (mDrainScheduled || mBusyDepth > 0)
-        return;
+    if (mDrainScheduled || mBusyDepth > 0) return;
     mDrainScheduled = true;
     // Always from the event loop, so a message never runs inside the code that posted it.
-    QMetaObject::invokeMethod(this, [this] {
-        mDrainScheduled = false;
-        drain();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mDrainScheduled = false;
+            drain();
+        },
+        Qt::QueuedConnection);
 }
 
 void Inbox::drain()
 {
-    if (mDraining)
-        return;
+    if (mDraining) return;
     mDraining = true;
     while (mBusyDepth == 0 && !mQueue.empty()) {
         Work work = std::move(mQueue.front());
@@ -64,11 +64,13 @@ void Inbox::drain()
     mDraining = false;
 }
 
-Inbox::BusyScope::BusyScope() { ++instance().mBusyDepth; }
+Inbox::BusyScope::BusyScope()
+{
+    ++instance().mBusyDepth;
+}
 
 Inbox::BusyScope::~BusyScope()
 {
     Inbox& inbox = instance();
-    if (--inbox.mBusyDepth == 0 && !inbox.mQueue.empty())
-        inbox.scheduleDrain();
+    if (--inbox.mBusyDepth == 0 && !inbox.mQueue.empty()) inbox.scheduleDrain();
 }

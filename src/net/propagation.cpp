@@ -23,19 +23,26 @@ struct NotANumber
 int integerOf(const QByteArray& field)
 {
     int value = 0;
-    if (!ValueRules::toInt(QString::fromLatin1(field), &value))
-        throw NotANumber{};
+    if (!ValueRules::toInt(QString::fromLatin1(field), &value)) throw NotANumber{};
     return value;
 }
 
-QString text(const QByteArray& field) { return QString::fromLatin1(field); }
+QString text(const QByteArray& field)
+{
+    return QString::fromLatin1(field);
+}
 
-bool showsHostTeam(const Tthething& w) { return w.teamsItemIndex() == w.HostTeam; }
+bool showsHostTeam(const Tthething& w)
+{
+    return w.teamsItemIndex() == w.HostTeam;
+}
 
-QString hostTeamText(const Tthething& w) { return w.teams->itemText(w.HostTeam); }
+QString hostTeamText(const Tthething& w)
+{
+    return w.teams->itemText(w.HostTeam);
+}
 
-template <typename Receiver>
-void receive(Receiver&& receiver)
+template <typename Receiver> void receive(Receiver&& receiver)
 {
     try {
         receiver();
@@ -99,8 +106,7 @@ void Tthething::wepchngesrvMSG(const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         const int weapon = integerOf(from);
-        if (!GameImage::validWeapon(weapon))
-            return;
+        if (!GameImage::validWeapon(weapon)) return;
         const int value = integerOf(msg);
         GameData.setByte(weaponStock(HostTeam, weapon), value);
         if (showsHostTeam(*this) && weapon < wepislist->count())
@@ -116,8 +122,7 @@ void Tthething::wormsservMSG(const QByteArray& from, const QByteArray& msg)
         const int newCount = integerOf(msg);
         GameData.setByte(wormCount(HostTeam), newCount);
         amountw->setValue(newCount);
-        if (showsHostTeam(*this))
-            rebuildWormList(false);
+        if (showsHostTeam(*this)) rebuildWormList(false);
         const int oldCount = integerOf(from);
         if (newCount > oldCount) {
             const int n = newCount - oldCount;
@@ -136,8 +141,7 @@ void Tthething::energyservMSG(const QByteArray& from, const QByteArray& msg)
     receive([&] {
         const int row = integerOf(from);
         const int energyValue = integerOf(msg);
-        if (row < 0 || row > WormRecords + 1 || row >= GameData.wormCount(HostTeam))
-            return;
+        if (row < 0 || row > WormRecords + 1 || row >= GameData.wormCount(HostTeam)) return;
         if (row < WormRecords)
             GameData.setWord(wormEnergy(HostTeam, row), energyValue);
         else
@@ -146,7 +150,8 @@ void Tthething::energyservMSG(const QByteArray& from, const QByteArray& msg)
         if (showsHostTeam(*this) && row < Worms->count()) {
             QString rowText;
             if (row < WormRecords)
-                rowText = PristineGameData.wormName(HostTeam, row) + QStringLiteral(" : ") + number(energyValue);
+                rowText =
+                    PristineGameData.wormName(HostTeam, row) + QStringLiteral(" : ") + number(energyValue);
             else if (row == WormRecords)
                 rowText = number(energyValue) + QStringLiteral(" : ");
             else
@@ -159,13 +164,18 @@ void Tthething::energyservMSG(const QByteArray& from, const QByteArray& msg)
     });
 }
 
-void Tthething::changesConnectionFailed() { setWindowTitle(Caption); }
+void Tthething::changesConnectionFailed()
+{
+    setWindowTitle(Caption);
+}
 
 void Tthething::startmsgConnectionFailed()
 {
     setWindowTitle(Caption);
-    if (!teams->isEnabled())
-        teams->setEnabled(true);
+    if (!teams->isEnabled()) teams->setEnabled(true);
 }
 
-void Tthething::wepchngeConnectionFailed() { setWindowTitle(Caption); }
+void Tthething::wepchngeConnectionFailed()
+{
+    setWindowTitle(Caption);
+}

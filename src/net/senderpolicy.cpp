@@ -22,12 +22,10 @@ std::shared_ptr<SenderPolicy> SenderPolicy::create(const QStringList& addresses,
     QList<QHostAddress> known;
     if (acceptOwnAddresses) {
         known = QNetworkInterface::allAddresses();
-        if (!extraOwn.isNull())
-            known.append(extraOwn);
+        if (!extraOwn.isNull()) known.append(extraOwn);
     }
     for (const QString& text : addresses) {
-        if (text.isEmpty())
-            continue;
+        if (text.isEmpty()) continue;
         QHostAddress address;
         if (address.setAddress(text)) {
             known.append(address);
@@ -36,15 +34,17 @@ std::shared_ptr<SenderPolicy> SenderPolicy::create(const QStringList& addresses,
         // A host name: resolved once in the background; refused until then.
         std::weak_ptr<SenderPolicy> weak = policy;
         QHostInfo::lookupHost(text, [weak](const QHostInfo& info) {
-            if (auto alive = weak.lock())
-                alive->addAllowed(info.addresses());
+            if (auto alive = weak.lock()) alive->addAllowed(info.addresses());
         });
     }
     policy->addAllowed(known);
     return policy;
 }
 
-std::shared_ptr<SenderPolicy> SenderPolicy::refuseAll() { return std::make_shared<SenderPolicy>(); }
+std::shared_ptr<SenderPolicy> SenderPolicy::refuseAll()
+{
+    return std::make_shared<SenderPolicy>();
+}
 
 void SenderPolicy::addAllowed(const QList<QHostAddress>& addresses)
 {
