@@ -6,6 +6,7 @@
 #include "framing.h"
 #include "inbox.h"
 #include "psock.h"
+#include "sendsteps.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,61 +19,10 @@
 
 namespace {
 
-QHostAddress gLocalAddress;
-
-// The acknowledgement is waited for this long when the client has no time-out of its own.
-constexpr int DefaultAckTimeOut = 8000;
-
 QuillError socketError(QAbstractSocket::SocketError error)
 {
     return QuillError(Psock::socketErrorText(Psock::errorNumber(error)));
 }
-
-// A field travels up to its first zero byte (the old peers wrote it so and
-// framed the whole text, which broke the framing; we frame what we send).
-QByteArray untilZero(const QByteArray& text)
-{
-    const qsizetype zero = text.indexOf('\0');
-    return zero < 0 ? text : text.left(zero);
-}
-
-// Runs the calling thread's events (the window keeps painting and handling
-// input) until a condition holds or the phase's time runs out. Nothing polls:
-// each turn blocks until some event (a socket notice, the timer, input) comes.
-class Waiter
-{
-public:
-    Waiter()
-    {
-        mTimer.setSingleShot(true);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { mTimedOut = true; });
-    }
-
-    /** Starts a phase limited to timeOut ms (0 or less: no limit). */
-    void arm(int timeOut)
-    {
-        mTimedOut = false;
-        if (timeOut > 0)
-            mTimer.start(timeOut);
-        else
-            mTimer.stop();
-    }
-
-    /** True when done() came true, false when the phase's time ran out first. */
-    template <typename Condition> bool until(Condition done)
-    {
-        while (!done()) {
-            if (mTimedOut) return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        mTimer.stop();
-        return true;
-    }
-
-private:
-    QTimer mTimer;
-    bool mTimedOut = false;
-};
 
 } // namespace
 
@@ -85,22 +35,12 @@ TNMMsg::TNMMsg(QObject* parent) : QObject(parent), d(std::make_unique<Private>()
 
 TNMMsg::~TNMMsg() = default;
 
-void TNMMsg::setLocalAddress(const QHostAddress& address)
-{
-    gLocalAddress = address;
-}
-QHostAddress TNMMsg::localAddress()
-{
-    return gLocalAddress;
-}
-
 QByteArray TNMMsg::SendMsg(const QByteArray& text)
 {
     if (d->busy) throw QuillError(QStringLiteral("Already connected"));
-    const QByteArray from = untilZero(FromName);
-    const QByteArray message = untilZero(text);
-    if (from.size() > MessageFraming::MaxField || message.size() > MessageFraming::MaxField)
-        throw QuillError(Psock::socketErrorText(10040)); // "10040:Message too long"
+    const SendSteps::Fields fields = SendSteps::outgoing(FromName, text);
+    const QByteArray& from = fields.from;
+    const QByteArray& message = fields.message;
 
     // Received messages wait until the send is over.
     Inbox::BusyScope busyScope;
@@ -113,35 +53,13 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     const QString host = Host;
     const quint16 port = static_cast<quint16>(Port);
     const int timeOut = TimeOut;
-    const QHostAddress local = !LocalAddress.isNull() ? LocalAddress : gLocalAddress;
+    const QHostAddress local = !LocalAddress.isNull() ? LocalAddress : localAddress();
     const QString aborted = QStringLiteral("Socket send aborted");
 
-    Waiter waiter;
+    SendSteps::SendWaiter waiter;
 
-    // Resolve: a dotted IPv4 address directly, a name through an asynchronous lookup.
-    QHostAddress address;
-    if (QHostAddress literal;
-        literal.setAddress(host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
-        address = literal;
-    } else if (!host.isEmpty()) {
-        QObject context;
-        bool found = false;
-        const int id = QHostInfo::lookupHost(host, &context, [&](const QHostInfo& info) {
-            found = true;
-            for (const QHostAddress& candidate : info.addresses()) {
-                if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
-                    address = candidate;
-                    break;
-                }
-            }
-        });
-        waiter.arm(timeOut);
-        const bool inTime = waiter.until([&] { return found || !self; });
-        if (!found) QHostInfo::abortHostLookup(id);
-        if (!self) throw QuillError(aborted);
-        if (!inTime) throw QuillError(QStringLiteral("Host Lookup Timed Out"));
-    }
-    if (address.isNull()) throw QuillError(QStringLiteral("Null Remote Address"));
+    // A dotted IPv4 address directly, a name through an asynchronous lookup.
+    const QHostAddress address = SendSteps::resolve(host, timeOut, waiter, [&] { return !self; });
 
     // Connect. The socket is this send's own: a failed or timed-out attempt is
     // abandoned with it, and the next send starts on a fresh one.
@@ -200,7 +118,7 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
 
     // Read the 16-byte acknowledgement; a peer that closes before it is all
     // there gives the empty text.
-    waiter.arm(timeOut > 0 ? timeOut : DefaultAckTimeOut);
+    waiter.arm(timeOut > 0 ? timeOut : SendSteps::DefaultAckTimeOut);
     const bool answeredInTime = waiter.until([&] {
         return !self || socket.bytesAvailable() >= MessageFraming::AcknowledgementSize || hadError ||
                socket.state() != QAbstractSocket::ConnectedState;
