@@ -5,10 +5,10 @@
 // players on 127.0.0.2 .. 127.0.0.12. The last line is
 // "ratio throughput=T fanout=F": quillmark's messages per second over the
 // raw peer's, and quillmark's fan-out time over the raw peer's.
-#include "net/framing.h"
-#include "net/inbox.h"
-#include "net/nmmsg.h"
-#include "net/senderpolicy.h"
+#include "core/net/framing.h"
+#include "core/net/inbox.h"
+#include "core/net/nmmsg.h"
+#include "core/net/senderpolicy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

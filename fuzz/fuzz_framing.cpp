@@ -4,9 +4,9 @@
 // whole message to the GUI thread's inbox (errors raised there are dropped).
 //
 // Input: byte 0 sets the piece size (1 to 256), the rest is the peer's bytes.
-#include "app/error.h"
-#include "net/framing.h"
-#include "net/inbox.h"
+#include "core/error.h"
+#include "core/net/framing.h"
+#include "core/net/inbox.h"
 
 #include <QCoreApplication>
 #include <algorithm>

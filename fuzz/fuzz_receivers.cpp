@@ -1,9 +1,9 @@
 // Fuzzes the five receivers of the host's changes on a player's copy: any
 // sender field and message field, applied to a real window's GameData.
 // Input: byte 0 picks the receiver, the rest is "from" NUL "msg".
-#include "app/dialogs.h"
-#include "app/gamefile.h"
-#include "app/thething.h"
+#include "core/game/gamefile.h"
+#include "gui/thething.h"
+#include "gui/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The about panel's roll, the image buttons' pictures, the options menu's
 // windows and the web links.
-#include "app/platform.h"
-#include "net/inbox.h"
+#include "core/net/inbox.h"
+#include "core/platform/platform.h"
+#include "gui/comment.h"
+#include "gui/documentation.h"
+#include "gui/widgets/imagebutton.h"
 #include "support/testsupport.h"
-#include "windows/comment.h"
-#include "windows/documentation.h"
-#include "windows/imagebutton.h"
 
 #include <QAction>
 #include <QDesktopServices>

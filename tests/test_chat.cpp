@@ -1,7 +1,7 @@
 // The chat: three copies of the window in this process talk over loopback;
 // the connection-failed notice; a game without players.
-#include "app/dialogs.h"
-#include "net/nmmsg.h"
+#include "core/net/nmmsg.h"
+#include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>

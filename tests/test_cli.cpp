@@ -1,5 +1,5 @@
 // quillmark-cli on generated files.
-#include "app/gamefile.h"
+#include "core/game/gamefile.h"
 #include "support/testsupport.h"
 
 #include <QJsonArray>

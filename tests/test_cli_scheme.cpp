@@ -1,6 +1,6 @@
 // quillmark-cli's scheme and set commands on generated files.
-#include "app/gamefile.h"
-#include "editors/schemefile.h"
+#include "core/game/gamefile.h"
+#include "core/rules/schemefile.h"
 #include "support/testsupport.h"
 
 #include <QDir>

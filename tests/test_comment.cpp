@@ -1,12 +1,12 @@
 // The comment form, its HTTP client and URL encoder, against a small HTTP
 // server on loopback (127.0.5.x) that answers, refuses, stalls or redirects.
-#include "app/dialogs.h"
-#include "app/platform.h"
-#include "net/inbox.h"
+#include "core/net/inbox.h"
+#include "core/platform/platform.h"
+#include "core/web/nmhttp.h"
+#include "core/web/nmurl.h"
+#include "gui/comment.h"
+#include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
-#include "windows/comment.h"
-#include "windows/nmhttp.h"
-#include "windows/nmurl.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The documentation window: the manual's structure, its links, the hover
 // colour and the opening at the top.
+#include "gui/documentation.h"
+#include "gui/widgets/htmllite.h"
 #include "support/testsupport.h"
-#include "viewer/htmllite.h"
-#include "windows/documentation.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
 // Three copies of the program as separate processes on 127.0.0.1 (host),
 // .2 and .3 (players): the host's changes reach every copy, and after "Go"
 // every game.dat holds them and every copy opened the game once.
-#include "app/error.h"
-#include "app/gamefile.h"
-#include "net/nmmsg.h"
+#include "core/error.h"
+#include "core/game/gamefile.h"
+#include "core/net/nmmsg.h"
 #include "support/testsupport.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The editors driven through the real widgets: teams and worms, game
 // options and weapon stocks, offline and as the host of a network game.
-#include "app/dialogs.h"
-#include "editors/spinedit.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/spinedit.h"
 #include "support/testsupport.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // game.dat: load and save byte for byte, failures, text rules and counts.
-#include "app/error.h"
-#include "app/gamefile.h"
+#include "core/error.h"
+#include "core/game/gamefile.h"
 #include "support/testsupport.h"
 
 #include <QDir>

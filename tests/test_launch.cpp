@@ -1,8 +1,8 @@
 // Starting the game: offline, as the host of a network game, and the emergency start.
-#include "app/dialogs.h"
-#include "app/platform.h"
+#include "core/platform/platform.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/imagebutton.h"
 #include "support/testsupport.h"
-#include "windows/imagebutton.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The host's changes applied on a player's copy: each receiver with its
 // index checks, log lines and malformed input.
-#include "app/dialogs.h"
-#include "app/gamefile.h"
-#include "editors/spinedit.h"
+#include "core/game/gamefile.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/spinedit.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>

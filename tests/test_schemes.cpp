@@ -1,10 +1,10 @@
 // Scheme files in the window: the 330-byte layout, loading block by block,
 // refused files, cancelled dialogs and the button's role.
-#include "app/dialogs.h"
-#include "app/gamefile.h"
-#include "editors/spinedit.h"
+#include "core/game/gamefile.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/imagebutton.h"
+#include "gui/widgets/spinedit.h"
 #include "support/testsupport.h"
-#include "windows/imagebutton.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The hidden panel: the access code typed with Ctrl into the weapon list,
 // the worm codes by role, the picture code, and Cancel.
-#include "app/dialogs.h"
-#include "editors/spinedit.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/spinedit.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -219,9 +219,10 @@ private slots:
 
     void codesAreNotKeptAsPlainText()
     {
-        QFile library(QStringLiteral(QUILLMARK_BINARY_DIR "/src/libquillmark_core.a"));
-        QVERIFY(library.open(QIODevice::ReadOnly));
-        const QByteArray bytes = library.readAll();
+        // The program as users get it, with everything linked in.
+        QFile program(TestSupport::program(QStringLiteral("quillmark")));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        const QByteArray bytes = program.readAll();
         for (const QString& code : {NineCode, TenCode, PictureCode}) {
             QVERIFY2(!bytes.contains(code.toLatin1()), qPrintable(code));
             const QByteArray utf16(reinterpret_cast<const char*>(code.utf16()), code.size() * 2);

@@ -1,6 +1,6 @@
 // The program's own spin box and its value rules, without the window.
-#include "editors/spinedit.h"
-#include "editors/valuerules.h"
+#include "core/rules/valuerules.h"
+#include "gui/widgets/spinedit.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 // Start-up: the roles shape the window, the greeting, hints, the scheme
 // folder, a missing game.dat, and the command line.
-#include "app/commandline.h"
-#include "app/dialogs.h"
-#include "app/platform.h"
-#include "editors/spinedit.h"
+#include "core/platform/platform.h"
+#include "core/session/commandline.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/imagebutton.h"
+#include "gui/widgets/spinedit.h"
 #include "support/testsupport.h"
-#include "windows/imagebutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The message transport on real loopback sockets: the bytes on the wire in
 // both directions, the acknowledgement before the handler, the failures a
 // sender sees and their order, and a server that shrugs off bad peers.
-#include "app/error.h"
-#include "net/inbox.h"
-#include "net/nmmsg.h"
-#include "net/senderpolicy.h"
+#include "core/error.h"
+#include "core/net/inbox.h"
+#include "core/net/nmmsg.h"
+#include "core/net/senderpolicy.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

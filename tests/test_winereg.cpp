@@ -1,5 +1,5 @@
 // Reading the game's keys from a Wine prefix and mapping its drive letters.
-#include "app/winereg.h"
+#include "core/platform/winereg.h"
 
 #include <QDir>
 #include <QFile>

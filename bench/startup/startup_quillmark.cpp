@@ -1,10 +1,10 @@
 // Starts the program's windows on the demo game exactly as the program does
 // and reports, at the main window's first paint, its peak memory and widget
 // count. The runner (run.py) measures the wall time to that line.
-#include "app/demogame.h"
-#include "app/thething.h"
-#include "windows/comment.h"
-#include "windows/documentation.h"
+#include "core/game/demogame.h"
+#include "gui/comment.h"
+#include "gui/documentation.h"
+#include "gui/thething.h"
 
 #include <QApplication>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
-#include "app/commandline.h"
-#include "app/demogame.h"
-#include "app/dialogs.h"
-#include "app/error.h"
-#include "app/thething.h"
-#include "windows/comment.h"
-#include "windows/documentation.h"
+#include "core/error.h"
+#include "core/game/demogame.h"
+#include "core/session/commandline.h"
+#include "gui/comment.h"
+#include "gui/documentation.h"
+#include "gui/thething.h"
+#include "gui/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,10 +1,10 @@
 // quillmark-cli: the game setup file from the command line, without windows.
-#include "app/demogame.h"
-#include "app/error.h"
-#include "app/gamefile.h"
-#include "app/gamereport.h"
-#include "editors/optionrules.h"
-#include "editors/schemefile.h"
+#include "core/error.h"
+#include "core/game/demogame.h"
+#include "core/game/gamefile.h"
+#include "core/game/gamereport.h"
+#include "core/rules/optionrules.h"
+#include "core/rules/schemefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

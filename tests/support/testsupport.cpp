@@ -1,8 +1,8 @@
 #include "testsupport.h"
 
-#include "app/demogame.h"
-#include "app/dialogs.h"
-#include "app/gamefile.h"
+#include "core/game/demogame.h"
+#include "core/game/gamefile.h"
+#include "gui/widgets/dialogs.h"
 
 #include <QDir>
 #include <QLineEdit>

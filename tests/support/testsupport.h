@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/gameimage.h"
-#include "app/thething.h"
+#include "core/game/gameimage.h"
+#include "gui/thething.h"
 
 #include <QHostAddress>
 #include <QList>

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMutex>
+#include <QPointer>
+#include <memory>
+
+class SenderPolicy;
+class TNMMSGServ;
+
+// The serving side of TNMMSGServ. The connections of every server are served
+// by one network thread of the transport, which waits on all their sockets
+// at once and never on the GUI thread: a message is read, framed and
+// acknowledged there, and only then handed to the GUI thread through the
+// Inbox. So acknowledgements go out whatever the GUI thread is doing.
+namespace MsgServer {
+
+/** The sender policy, set from the GUI thread and read on the network thread. */
+class PolicyHolder
+{
+public:
+    void set(std::shared_ptr<const SenderPolicy> policy);
+    /** Without a policy every sender is refused. */
+    bool allows(const QHostAddress& peer) const;
+
+private:
+    mutable QMutex mMutex;
+    std::shared_ptr<const SenderPolicy> mPolicy;
+};
+
+struct Settings
+{
+    QPointer<TNMMSGServ> owner; // whose OnMSG runs; made on the GUI thread
+    int timeOut = 8000;         // ms for the peer's message and, after the acknowledgement, its close
+    int maxConnections = 32;
+    std::shared_ptr<PolicyHolder> policy;
+};
+
+struct Listener;
+
+/** Listens on address:port and serves it on the network thread; null when the port cannot be bound. */
+Listener* start(const Settings& settings, const QHostAddress& address, quint16 port);
+
+/** Stops listening and closes the live connections; no work of it runs after this returns. */
+void stop(Listener* listener);
+
+} // namespace MsgServer
