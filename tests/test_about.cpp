@@ -2,8 +2,8 @@
 // windows and the web links.
 #include "core/net/inbox.h"
 #include "core/platform/platform.h"
-#include "gui/comment.h"
-#include "gui/documentation.h"
+#include "gui/windows/comment.h"
+#include "gui/windows/documentation.h"
 #include "gui/widgets/imagebutton.h"
 #include "support/testsupport.h"
 
@@ -18,6 +18,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QUrl>
+
+using TestSupport::control;
 
 namespace {
 
@@ -83,7 +85,7 @@ private:
     QTemporaryDir mHome;
     QTemporaryDir mGame;
     PageRecorder mPages;
-    std::unique_ptr<Tthething> mWindow;
+    std::unique_ptr<MainWindow> mWindow;
 };
 
 void TestAbout::initTestCase()
@@ -98,7 +100,7 @@ void TestAbout::initTestCase()
 void TestAbout::init()
 {
     mPages.opened.clear();
-    mWindow = TestSupport::openWindow(mGame.path(), Listen);
+    mWindow = TestSupport::openWindow(mGame.path(), Listen, u"Scorch"_qs);
     // A window 430 pixels high from its top edge to its bottom edge.
     mWindow->setFixedHeight(430 - (mWindow->frameGeometry().height() - mWindow->height()));
     QCOMPARE(mWindow->frameGeometry().height(), 430);
@@ -112,25 +114,25 @@ void TestAbout::cleanup()
 
 void TestAbout::panelRollsDownAndUp()
 {
-    Tthething* w = mWindow.get();
-    QCOMPARE(w->aboutpanel->height(), 0);
-    HeightRecorder recorder(w->aboutpanel);
+    MainWindow* w = mWindow.get();
+    QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), 0);
+    HeightRecorder recorder(control<QFrame>(w, "aboutpanel"));
 
-    QTest::mouseClick(w->about, Qt::LeftButton);
+    QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
     QVERIFY(isRun(recorder.heights, 1, 405)); // from 0, one pixel a step, to H - 25
-    QVERIFY(w->about->showsDown() == false);
+    QVERIFY(control<ImageButton>(w, "about")->showsDown() == false);
 
     // About again starts from nothing and ends open.
     recorder.heights.clear();
-    QTest::mouseClick(w->about, Qt::LeftButton);
+    QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
     QVERIFY(isRun(recorder.heights, 0, 405));
-    QCOMPARE(w->aboutpanel->height(), 405);
-    QVERIFY(w->goback->isVisible());
+    QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), 405);
+    QVERIFY(control<ImageButton>(w, "goback")->isVisible());
 
     recorder.heights.clear();
-    QTest::mouseClick(w->goback, Qt::LeftButton);
+    QTest::mouseClick(control<ImageButton>(w, "goback"), Qt::LeftButton);
     QVERIFY(isRun(recorder.heights, 403, 0)); // from H - 27 down to nothing
-    QCOMPARE(w->aboutpanel->height(), 0);
+    QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), 0);
 }
 
 void TestAbout::releasedOutsideRunsNoClick_data()
@@ -145,12 +147,12 @@ void TestAbout::releasedOutsideRunsNoClick_data()
 void TestAbout::releasedOutsideRunsNoClick()
 {
     QFETCH(QString, button);
-    Tthething* w = mWindow.get();
-    if (button == u"goback"_qs) w->aboutClick();
+    MainWindow* w = mWindow.get();
+    if (button == u"goback"_qs) QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
     auto* image = w->findChild<ImageButton*>(button);
     QVERIFY(image);
     const QImage up = image->pixmap().toImage();
-    const int panelHeight = w->aboutpanel->height();
+    const int panelHeight = control<QFrame>(w, "aboutpanel")->height();
 
     QTest::mousePress(image, Qt::LeftButton);
     QVERIFY(image->showsDown());
@@ -159,27 +161,27 @@ void TestAbout::releasedOutsideRunsNoClick()
     QVERIFY(!image->showsDown());
     QCOMPARE(image->pixmap().toImage(), up);
     // No click: the panel kept its height and no menu opened.
-    QCOMPARE(w->aboutpanel->height(), panelHeight);
-    QVERIFY(!w->regpop->isVisible());
-    QVERIFY(!w->schemepop->isVisible());
+    QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), panelHeight);
+    QVERIFY(!control<QMenu>(w, "regpop")->isVisible());
+    QVERIFY(!control<QMenu>(w, "schemepop")->isVisible());
 }
 
 void TestAbout::linksOpenTheirPages()
 {
-    Tthething* w = mWindow.get();
-    w->aboutClick();
-    QTest::mouseClick(w->ad, Qt::LeftButton);
-    QTest::mouseClick(w->Label12, Qt::LeftButton);
+    MainWindow* w = mWindow.get();
+    QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(w, "ad"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(w, "Label12"), Qt::LeftButton);
     QCOMPARE(mPages.opened.size(), 2);
-    QCOMPARE(mPages.opened[0].toString(), w->ad->text());
-    QCOMPARE(mPages.opened[1].toString(), w->Label12->text());
+    QCOMPARE(mPages.opened[0].toString(), control<QLabel>(w, "ad")->text());
+    QCOMPARE(mPages.opened[1].toString(), control<QLabel>(w, "Label12")->text());
     for (const QUrl& page : std::as_const(mPages.opened))
         QVERIFY2(page.host().endsWith(u".example.org"_qs) || page.host().endsWith(u".example.net"_qs),
                  qPrintable(page.toString()));
 
     // The help forum's board, on the forum host of the settings.
     Platform::ownSettings()->setValue(QStringLiteral("ForumHost"), QStringLiteral("forum.example.com"));
-    w->GotoHelpForum1->trigger();
+    control<QAction>(w, "GotoHelpForum1")->trigger();
     QCOMPARE(mPages.opened.size(), 3);
     QCOMPARE(mPages.opened[2].toString(),
              u"http://forum.example.com/forums/forumdisplay.php?s=&forumid=27"_qs);
@@ -187,26 +189,28 @@ void TestAbout::linksOpenTheirPages()
 
 void TestAbout::menuOpensTheWindows()
 {
-    Tthething* w = mWindow.get();
-    Tbugrep bugrep(w, u"Scorch"_qs);
-    Tdoc doc(w);
-    w->setAuxWindows(&bugrep, &doc);
+    MainWindow* w = mWindow.get();
+    // Both windows are made when first asked for.
+    QVERIFY(!w->findChild<Tdoc*>());
+    QVERIFY(!w->findChild<Tbugrep*>());
 
-    w->ViewDocumentation1->trigger();
-    QVERIFY(doc.isVisible());
-    QVERIFY(doc.isModal());
+    control<QAction>(w, "ViewDocumentation1")->trigger();
+    auto* doc = w->findChild<Tdoc*>();
+    QVERIFY(doc && doc->isVisible());
+    QVERIFY(doc->isModal());
     // Reading the manual does not hold back the host's messages.
     QVERIFY(!Inbox::instance().busy());
-    doc.close();
+    doc->close();
 
-    w->MakeCommentSuggestionBugReportetc1->trigger();
-    QVERIFY(bugrep.isVisible());
-    QVERIFY(bugrep.isModal());
-    QCOMPARE(bugrep.yourname->text(), u"Scorch"_qs);
-    QTest::mouseClick(bugrep.Label1, Qt::LeftButton);
+    control<QAction>(w, "MakeCommentSuggestionBugReportetc1")->trigger();
+    auto* bugrep = w->findChild<Tbugrep*>();
+    QVERIFY(bugrep && bugrep->isVisible());
+    QVERIFY(bugrep->isModal());
+    QCOMPARE(control<QLineEdit>(bugrep, "yourname")->text(), u"Scorch"_qs);
+    QTest::mouseClick(control<QLabel>(bugrep, "Label1"), Qt::LeftButton);
     QCOMPARE(mPages.opened.size(), 1);
-    QVERIFY(bugrep.Label1->text().contains(mPages.opened[0].toString()));
-    bugrep.close();
+    QVERIFY(control<QLabel>(bugrep, "Label1")->text().contains(mPages.opened[0].toString()));
+    bugrep->close();
 }
 
 QTEST_MAIN(TestAbout)

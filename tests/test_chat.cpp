@@ -2,6 +2,8 @@
 // the connection-failed notice; a game without players.
 #include "core/net/nmmsg.h"
 #include "gui/widgets/dialogs.h"
+#include "core/net/nmmsg.h"
+#include "core/session/channels.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -11,14 +13,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using TestSupport::control;
+
 namespace {
 
-QStringList memoLines(const Tthething& w)
+QStringList memoLines(const MainWindow& w)
 {
-    return w.Memo1->toPlainText().split(u'\n');
+    return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n');
 }
 
-QStringList chatLines(const Tthething& w)
+QStringList chatLines(const MainWindow& w)
 {
     QStringList lines;
     for (const QString& line : memoLines(w)) {
@@ -27,10 +31,10 @@ QStringList chatLines(const Tthething& w)
     return lines;
 }
 
-void sendLine(Tthething& w, const QString& text)
+void sendLine(MainWindow& w, const QString& text)
 {
-    w.Edit1->setText(text);
-    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    control<QLineEdit>(&w, "Edit1")->setText(text);
+    QTest::keyClick(control<QLineEdit>(&w, "Edit1"), Qt::Key_Return);
 }
 
 // Copies of the program, one per address, each with its own game folder.
@@ -47,7 +51,7 @@ struct Copies
         }
     }
     std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-    std::vector<std::unique_ptr<Tthething>> windows;
+    std::vector<std::unique_ptr<MainWindow>> windows;
 };
 
 } // namespace
@@ -66,7 +70,7 @@ private slots:
                                     QStringLiteral("127.0.3.3")};
         Copies copies(addresses, {QStringLiteral("alice"), QStringLiteral("bob"), QString()}, {0, 1, 2});
         for (const auto& w : copies.windows)
-            QVERIFY(w->NMMSGServ1->isListening());
+            QVERIFY(w->channels().server(ChannelSet::Chat)->isListening());
 
         sendLine(*copies.windows[0], QStringLiteral("hello from the host"));
         sendLine(*copies.windows[1], QStringLiteral("hi"));
@@ -80,9 +84,9 @@ private slots:
         QTest::qWait(50);
         for (const auto& w : copies.windows) {
             QCOMPARE(chatLines(*w), expected);
-            QCOMPARE(w->windowTitle(), Tthething::Caption);
-            QVERIFY(w->Edit1->isEnabled());
-            QVERIFY(w->Edit1->text().isEmpty());
+            QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
+            QVERIFY(control<QLineEdit>(w, "Edit1")->isEnabled());
+            QVERIFY(control<QLineEdit>(w, "Edit1")->text().isEmpty());
         }
         QCOMPARE(Dialogs::shown(), QStringList());
     }
@@ -122,9 +126,9 @@ private slots:
         QFETCH(QString, error);
         const QStringList addresses{QStringLiteral("127.0.3.1"), second, QStringLiteral("127.0.3.3")};
         Copies copies(addresses, {QStringLiteral("alice"), QString(), QStringLiteral("carol")}, {0, 2});
-        Tthething& host = *copies.windows[0];
-        Tthething& third = *copies.windows[1];
-        host.CheckBox1->setChecked(helpful);
+        MainWindow& host = *copies.windows[0];
+        MainWindow& third = *copies.windows[1];
+        control<QCheckBox>(&host, "CheckBox1")->setChecked(helpful);
         const QStringList before = memoLines(host);
 
         sendLine(host, QStringLiteral("anyone there?"));
@@ -133,9 +137,9 @@ private slots:
         // The notice is written during the send; our own line is shown once the send is over.
         QTRY_COMPARE_WITH_TIMEOUT(
             memoLines(host), before + notice + QStringList{QStringLiteral("[alice] anyone there?")}, 5000);
-        QCOMPARE(host.Edit1->text(), QStringLiteral("anyone there?"));
-        QVERIFY(host.Edit1->isEnabled());
-        QCOMPARE(host.windowTitle(), Tthething::Caption);
+        QCOMPARE(control<QLineEdit>(&host, "Edit1")->text(), QStringLiteral("anyone there?"));
+        QVERIFY(control<QLineEdit>(&host, "Edit1")->isEnabled());
+        QCOMPARE(host.windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         QTest::qWait(50);
         QCOMPARE(chatLines(third), QStringList()); // the players after the failed one get nothing
     }
@@ -145,18 +149,18 @@ private slots:
         QTemporaryDir dir;
         TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame());
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.3.1")));
-        const QString memo = w->Memo1->toPlainText();
+        const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
         QSignalSpy titles(w.get(), &QWidget::windowTitleChanged);
-        w->Edit1->setText(QStringLiteral("nobody hears this"));
-        emit w->Edit1->returnPressed();
+        control<QLineEdit>(w, "Edit1")->setText(QStringLiteral("nobody hears this"));
+        emit control<QLineEdit>(w, "Edit1")->returnPressed();
         QCOMPARE(titles.size(), 3);
-        QCOMPARE(titles.at(0).at(0).toString(), Tthething::CaptionSending);
-        QCOMPARE(titles.at(1).at(0).toString(), Tthething::CaptionDone);
-        QCOMPARE(titles.at(2).at(0).toString(), Tthething::Caption);
-        QVERIFY(w->Edit1->text().isEmpty());
-        QVERIFY(w->Edit1->isEnabled());
+        QCOMPARE(titles.at(0).at(0).toString(), QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait"));
+        QCOMPARE(titles.at(1).at(0).toString(), QStringLiteral("Worms 2 Quillmark - Done"));
+        QCOMPARE(titles.at(2).at(0).toString(), QStringLiteral("Worms 2 Quillmark"));
+        QVERIFY(control<QLineEdit>(w, "Edit1")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(w, "Edit1")->isEnabled());
         QTest::qWait(50);
-        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo);
         QCOMPARE(Dialogs::shown(), QStringList());
     }
 };

@@ -4,7 +4,7 @@
 #include "core/platform/platform.h"
 #include "core/web/nmhttp.h"
 #include "core/web/nmurl.h"
-#include "gui/comment.h"
+#include "gui/windows/comment.h"
 #include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 

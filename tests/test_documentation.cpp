@@ -1,6 +1,6 @@
 // The documentation window: the manual's structure, its links, the hover
 // colour and the opening at the top.
-#include "gui/documentation.h"
+#include "gui/windows/documentation.h"
 #include "gui/widgets/htmllite.h"
 #include "support/testsupport.h"
 

@@ -1,7 +1,7 @@
 // The editors driven through the real widgets: teams and worms, game
 // options and weapon stocks, offline and as the host of a network game.
 #include "gui/widgets/dialogs.h"
-#include "gui/widgets/spinedit.h"
+#include "gui/widgets/spinbox.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -17,34 +17,35 @@
 #include <QTest>
 
 using namespace GameLayout;
+using TestSupport::control;
 using Message = TestSupport::RecordingPeer::Message;
 
 namespace {
 
 const QHostAddress Local(QStringLiteral("127.0.2.1"));
 
-void chooseTeam(Tthething& w, int k)
+void chooseTeam(MainWindow& w, int k)
 {
-    w.teams->setCurrentIndex(k);
-    emit w.teams->activated(k);
+    control<QComboBox>(&w, "teams")->setCurrentIndex(k);
+    emit control<QComboBox>(&w, "teams")->activated(k);
 }
 
-void chooseWorm(Tthething& w, int row)
+void chooseWorm(MainWindow& w, int row)
 {
-    w.Worms->setCurrentRow(row);
-    emit w.Worms->itemClicked(w.Worms->item(row));
+    control<QListWidget>(&w, "Worms")->setCurrentRow(row);
+    emit control<QListWidget>(&w, "Worms")->itemClicked(control<QListWidget>(&w, "Worms")->item(row));
 }
 
-void pickWeapon(Tthething& w, int i)
+void pickWeapon(MainWindow& w, int i)
 {
-    w.wepsnames->setFocus();
-    w.wepsnames->setCurrentRow(i);
-    emit w.wepsnames->itemClicked(w.wepsnames->item(i));
+    control<QListWidget>(&w, "wepsnames")->setFocus();
+    control<QListWidget>(&w, "wepsnames")->setCurrentRow(i);
+    emit control<QListWidget>(&w, "wepsnames")->itemClicked(control<QListWidget>(&w, "wepsnames")->item(i));
 }
 
-QString lastLine(const Tthething& w)
+QString lastLine(const MainWindow& w)
 {
-    return w.Memo1->toPlainText().split(u'\n').last();
+    return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n').last();
 }
 
 } // namespace
@@ -54,7 +55,7 @@ class TestEditors : public QObject
     Q_OBJECT
 
     QTemporaryDir mDir;
-    std::unique_ptr<Tthething> w;
+    std::unique_ptr<MainWindow> w;
 
     void openOffline(const GameImage& game = TestSupport::offlineGame())
     {
@@ -77,19 +78,19 @@ private slots:
     {
         openOffline();
         chooseTeam(*w, 2);
-        QCOMPARE(w->SelectedTeam, 2);
-        QCOMPARE(w->Worms->count(), 3);
-        QCOMPARE(w->Worms->item(0)->text(), QStringLiteral("Rusty : 300"));
-        QCOMPARE(w->percom->text(), QStringLiteral("Computer"));
-        QVERIFY(w->editcomp->isEnabled());
-        QCOMPARE(w->amountw->value(), 3);
-        QCOMPARE(w->wepislist->count(), 48);
+        QCOMPARE(w->session().selectedTeam(), 2);
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), 3);
+        QCOMPARE(control<QListWidget>(w, "Worms")->item(0)->text(), QStringLiteral("Rusty : 300"));
+        QCOMPARE(control<QLabel>(w, "percom")->text(), QStringLiteral("Computer"));
+        QVERIFY(control<QAction>(w, "editcomp")->isEnabled());
+        QCOMPARE(control<SpinBox>(w, "amountw")->value(), 3);
+        QCOMPARE(control<QListWidget>(w, "wepislist")->count(), 48);
         for (int i = 0; i < 48; ++i)
-            QCOMPARE(w->wepislist->item(i)->text().toInt(), w->GameData.weaponStock(2, i));
-        QVERIFY(w->wepsnames->isEnabled());
+            QCOMPARE(control<QListWidget>(w, "wepislist")->item(i)->text().toInt(), w->session().gameData().weaponStock(2, i));
+        QVERIFY(control<QListWidget>(w, "wepsnames")->isEnabled());
         chooseTeam(*w, 0);
-        QCOMPARE(w->percom->text(), QStringLiteral("Human"));
-        QVERIFY(!w->editcomp->isEnabled());
+        QCOMPARE(control<QLabel>(w, "percom")->text(), QStringLiteral("Human"));
+        QVERIFY(!control<QAction>(w, "editcomp")->isEnabled());
     }
 
     void energy_data()
@@ -116,15 +117,15 @@ private slots:
         openOffline();
         chooseTeam(*w, 1);
         chooseWorm(*w, 2);
-        w->energy->setText(typed);
-        QTest::mouseClick(w->ce, Qt::LeftButton);
-        QCOMPARE(w->GameData.byte(1534), low);
-        QCOMPARE(w->GameData.byte(1535), high);
+        control<QLineEdit>(w, "energy")->setText(typed);
+        QTest::mouseClick(control<QPushButton>(w, "ce"), Qt::LeftButton);
+        QCOMPARE(w->session().gameData().byte(1534), low);
+        QCOMPARE(w->session().gameData().byte(1535), high);
         if (message.isEmpty()) {
-            QCOMPARE(w->Worms->item(2)->text(), QStringLiteral("Dinky : ") + typed);
+            QCOMPARE(control<QListWidget>(w, "Worms")->item(2)->text(), QStringLiteral("Dinky : ") + typed);
             QCOMPARE(lastLine(*w), QStringLiteral(">>>>You changed worm Dinky to ") + typed);
-            QCOMPARE(w->Worms->currentRow(), 3);
-            QCOMPARE(w->windowTitle(), Tthething::Caption);
+            QCOMPARE(control<QListWidget>(w, "Worms")->currentRow(), 3);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         } else {
             QCOMPARE(Dialogs::shown(), QStringList{message});
         }
@@ -134,30 +135,30 @@ private slots:
     {
         openOffline();
         chooseTeam(*w, 1);
-        w->amountw->setValue(10);
-        QCOMPARE(w->GameData.wormCount(1), 10);
-        QCOMPARE(w->Worms->count(), 10);
+        control<SpinBox>(w, "amountw")->setValue(10);
+        QCOMPARE(w->session().gameData().wormCount(1), 10);
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), 10);
         chooseWorm(*w, 8);
-        w->energy->setText(QStringLiteral("150"));
-        w->ce->click();
-        QCOMPARE(w->GameData.weaponStock(1, 1), 150);
-        QCOMPARE(w->Worms->item(8)->text(), QStringLiteral("150 : "));
-        QCOMPARE(w->GameData.wormCount(1), 10);
+        control<QLineEdit>(w, "energy")->setText(QStringLiteral("150"));
+        control<QPushButton>(w, "ce")->click();
+        QCOMPARE(w->session().gameData().weaponStock(1, 1), 150);
+        QCOMPARE(control<QListWidget>(w, "Worms")->item(8)->text(), QStringLiteral("150 : "));
+        QCOMPARE(w->session().gameData().wormCount(1), 10);
         chooseWorm(*w, 9);
-        w->energy->setText(QStringLiteral("300"));
-        w->ce->click();
-        QCOMPARE(w->GameData.weaponStock(1, 29), 44);
-        QCOMPARE(w->Worms->currentRow(), -1); // the last row leaves nothing selected
+        control<QLineEdit>(w, "energy")->setText(QStringLiteral("300"));
+        control<QPushButton>(w, "ce")->click();
+        QCOMPARE(w->session().gameData().weaponStock(1, 29), 44);
+        QCOMPARE(control<QListWidget>(w, "Worms")->currentRow(), -1); // the last row leaves nothing selected
     }
 
     void energyWithoutAWormDoesNothing()
     {
         openOffline();
         chooseTeam(*w, 1);
-        const GameImage before = w->GameData;
-        w->energy->setText(QStringLiteral("5"));
-        w->ce->click();
-        QCOMPARE(w->GameData, before);
+        const GameImage before = w->session().gameData();
+        control<QLineEdit>(w, "energy")->setText(QStringLiteral("5"));
+        control<QPushButton>(w, "ce")->click();
+        QCOMPARE(w->session().gameData(), before);
         QVERIFY(Dialogs::shown().isEmpty());
     }
 
@@ -167,7 +168,7 @@ private slots:
         game.setByte(wormCount(0), 200);
         openOffline(game);
         chooseTeam(*w, 0);
-        QCOMPARE(w->Worms->count(), 10);
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), 10);
     }
 
     void amountOfWormsLogs_data()
@@ -194,11 +195,11 @@ private slots:
         game.setByte(wormCount(0), from);
         openOffline(game);
         chooseTeam(*w, 0);
-        TestSupport::typeInto(w->amountw->lineEdit(), typed);
-        TestSupport::focusTo(w->Worms);
+        TestSupport::typeInto(control<SpinBox>(w, "amountw"), typed);
+        TestSupport::focusTo(control<QListWidget>(w, "Worms"));
         QCOMPARE(lastLine(*w), line);
-        QCOMPARE(w->GameData.wormCount(0), typed.toInt());
-        QCOMPARE(w->Worms->count(), typed.toInt());
+        QCOMPARE(w->session().gameData().wormCount(0), typed.toInt());
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), typed.toInt());
     }
 
     void addComputerTeam()
@@ -206,16 +207,16 @@ private slots:
         GameImage game = TestSupport::offlineGame();
         game.setByte(TeamCount, 2);
         openOffline(game);
-        w->MakeComputerTeam1->trigger();
-        QVERIFY(w->compstrengthpan->isVisible());
-        w->stred->setText(QStringLiteral("100"));
-        w->SpeedButton5->click();
-        QCOMPARE(w->GameData.byte(1656), 255);
-        QCOMPARE(w->GameData.teamCount(), 3);
-        QCOMPARE(w->teams->count(), 3);
-        QCOMPARE(w->teams->currentText(), QStringLiteral("3 Teams :"));
+        control<QAction>(w, "MakeComputerTeam1")->trigger();
+        QVERIFY(control<QFrame>(w, "compstrengthpan")->isVisible());
+        control<QLineEdit>(w, "stred")->setText(QStringLiteral("100"));
+        control<QPushButton>(w, "SpeedButton5")->click();
+        QCOMPARE(w->session().gameData().byte(1656), 255);
+        QCOMPARE(w->session().gameData().teamCount(), 3);
+        QCOMPARE(control<QComboBox>(w, "teams")->count(), 3);
+        QCOMPARE(control<QComboBox>(w, "teams")->currentText(), QStringLiteral("3 Teams :"));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>You added computer team, strength 100"));
-        QVERIFY(!w->compstrengthpan->isVisible());
+        QVERIFY(!control<QFrame>(w, "compstrengthpan")->isVisible());
     }
 
     void strengthOutOfRangeKeepsThePanelOpen_data()
@@ -232,25 +233,25 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         openOffline();
-        const GameImage before = w->GameData;
-        w->MakeComputerTeam1->trigger();
-        w->stred->setText(typed);
-        w->SpeedButton5->click();
+        const GameImage before = w->session().gameData();
+        control<QAction>(w, "MakeComputerTeam1")->trigger();
+        control<QLineEdit>(w, "stred")->setText(typed);
+        control<QPushButton>(w, "SpeedButton5")->click();
         QCOMPARE(Dialogs::shown(), QStringList{message});
-        QCOMPARE(w->GameData, before);
-        QVERIFY(w->compstrengthpan->isVisible());
+        QCOMPARE(w->session().gameData(), before);
+        QVERIFY(control<QFrame>(w, "compstrengthpan")->isVisible());
     }
 
     void editComputerStrength()
     {
         openOffline();
         chooseTeam(*w, 2);
-        w->editcomp->trigger();
-        QCOMPARE(w->stred->text(), QStringLiteral("40"));
-        w->stred->setText(QStringLiteral("1"));
-        w->SpeedButton5->click();
-        QCOMPARE(w->GameData.teamController(2), 156);
-        QCOMPARE(w->GameData.teamCount(), 4);
+        control<QAction>(w, "editcomp")->trigger();
+        QCOMPARE(control<QLineEdit>(w, "stred")->text(), QStringLiteral("40"));
+        control<QLineEdit>(w, "stred")->setText(QStringLiteral("1"));
+        control<QPushButton>(w, "SpeedButton5")->click();
+        QCOMPARE(w->session().gameData().teamController(2), 156);
+        QCOMPARE(w->session().gameData().teamCount(), 4);
         QCOMPARE(lastLine(*w), QStringLiteral(">>>You edited computer teams strength to 1"));
     }
 
@@ -259,20 +260,20 @@ private slots:
         GameImage game = TestSupport::offlineGame();
         game.setByte(TeamCount, 6);
         openOffline(game);
-        const GameImage before = w->GameData;
-        w->MakeHumanTeam1->trigger();
+        const GameImage before = w->session().gameData();
+        control<QAction>(w, "MakeHumanTeam1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Unable to add team , 6 teams max.")});
-        QCOMPARE(w->GameData, before);
+        QCOMPARE(w->session().gameData(), before);
     }
 
     void typingIntoTheTeamsBoxKeepsTheTeam()
     {
         openOffline();
         chooseTeam(*w, 3);
-        w->teams->setFocus();
-        QTest::keyClicks(w->teams, QStringLiteral("zz"));
-        QCOMPARE(w->SelectedTeam, 3);
-        QCOMPARE(w->Worms->count(), 8);
+        control<QComboBox>(w, "teams")->setFocus();
+        QTest::keyClicks(control<QComboBox>(w, "teams"), QStringLiteral("zz"));
+        QCOMPARE(w->session().selectedTeam(), 3);
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), 8);
     }
 
     // ---- game options ----
@@ -299,38 +300,38 @@ private slots:
         QFETCH(int, offset);
         QFETCH(int, stored);
         openOffline();
-        auto* control = w->findChild<SpinEdit*>(box);
-        TestSupport::typeInto(control->lineEdit(), typed);
-        QCOMPARE(w->GameData.byte(offset), stored);
-        QVERIFY(w->ValueChanged);
-        const QString memo = w->Memo1->toPlainText();
-        TestSupport::focusTo(w->teams);
-        QVERIFY(!w->ValueChanged);
-        QCOMPARE(w->Memo1->toPlainText(), memo); // offline: nothing logged
+        auto* edited = w->findChild<SpinBox*>(box);
+        TestSupport::typeInto(edited, typed);
+        QCOMPARE(w->session().gameData().byte(offset), stored);
+        QVERIFY(w->session().valueChanged());
+        const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
+        QVERIFY(!w->session().valueChanged());
+        QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo); // offline: nothing logged
     }
 
     void typedValueIsBroughtIntoRangeOnlyAfterLeaving()
     {
         openOffline();
-        TestSupport::typeInto(w->Gravity->lineEdit(), QStringLiteral("300"));
-        QCOMPARE(w->GameData.byte(Gravity), 44);
-        TestSupport::focusTo(w->teams);
-        QCOMPARE(w->Gravity->text(), QStringLiteral("255"));
-        QCOMPARE(w->GameData.byte(Gravity), 255);
-        QVERIFY(w->ValueChanged); // the bound is itself a change
+        TestSupport::typeInto(control<SpinBox>(w, "Gravity"), QStringLiteral("300"));
+        QCOMPARE(w->session().gameData().byte(Gravity), 44);
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
+        QCOMPARE(control<SpinBox>(w, "Gravity")->text(), QStringLiteral("255"));
+        QCOMPARE(w->session().gameData().byte(Gravity), 255);
+        QVERIFY(w->session().valueChanged()); // the bound is itself a change
     }
 
     void girderRestriction()
     {
         openOffline();
-        TestSupport::typeInto(w->Girdres->lineEdit(), QStringLiteral("300"));
-        QCOMPARE(w->GameData.byte(3156), 44);
-        QCOMPARE(w->GameData.byte(3157), 1);
-        TestSupport::typeInto(w->Girdres->lineEdit(), QStringLiteral("70000"));
-        TestSupport::focusTo(w->teams);
-        QCOMPARE(w->Girdres->text(), QStringLiteral("65535"));
-        QCOMPARE(w->GameData.byte(3156), 255);
-        QCOMPARE(w->GameData.byte(3157), 255);
+        TestSupport::typeInto(control<SpinBox>(w, "Girdres"), QStringLiteral("300"));
+        QCOMPARE(w->session().gameData().byte(3156), 44);
+        QCOMPARE(w->session().gameData().byte(3157), 1);
+        TestSupport::typeInto(control<SpinBox>(w, "Girdres"), QStringLiteral("70000"));
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
+        QCOMPARE(control<SpinBox>(w, "Girdres")->text(), QStringLiteral("65535"));
+        QCOMPARE(w->session().gameData().byte(3156), 255);
+        QCOMPARE(w->session().gameData().byte(3157), 255);
     }
 
     void zeroGravityInTheFileShowsOne()
@@ -338,7 +339,7 @@ private slots:
         GameImage game = TestSupport::offlineGame();
         game.setByte(Gravity, 0);
         openOffline(game);
-        QCOMPARE(w->Gravity->text(), QStringLiteral("1"));
+        QCOMPARE(control<SpinBox>(w, "Gravity")->text(), QStringLiteral("1"));
     }
 
     // ---- weapon stocks ----
@@ -348,20 +349,20 @@ private slots:
         openOffline();
         chooseTeam(*w, 0);
         pickWeapon(*w, 18); // Sheep
-        QVERIFY(w->wepamount->isEnabled());
-        QCOMPARE(w->wepamount->value(), w->GameData.weaponStock(0, 18));
-        w->wepslide->setValue(7);
-        QCOMPARE(w->wepislist->item(18)->text(), QStringLiteral("7"));
-        QCOMPARE(w->GameData.weaponStock(0, 18), 7);
-        QCOMPARE(w->wepamount->text(), QStringLiteral("7"));
-        TestSupport::typeInto(w->wepamount->lineEdit(), QStringLiteral("300"));
-        QCOMPARE(w->wepamount->text(), QStringLiteral("255"));
-        QCOMPARE(w->wepslide->value(), 255);
-        QCOMPARE(w->wepislist->item(18)->text(), QStringLiteral("255"));
-        QCOMPARE(w->GameData.weaponStock(0, 18), 255);
-        const QString memo = w->Memo1->toPlainText();
-        TestSupport::focusTo(w->Worms);
-        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QVERIFY(control<SpinBox>(w, "wepamount")->isEnabled());
+        QCOMPARE(control<SpinBox>(w, "wepamount")->value(), w->session().gameData().weaponStock(0, 18));
+        control<QSlider>(w, "wepslide")->setValue(7);
+        QCOMPARE(control<QListWidget>(w, "wepislist")->item(18)->text(), QStringLiteral("7"));
+        QCOMPARE(w->session().gameData().weaponStock(0, 18), 7);
+        QCOMPARE(control<SpinBox>(w, "wepamount")->text(), QStringLiteral("7"));
+        TestSupport::typeInto(control<SpinBox>(w, "wepamount"), QStringLiteral("300"));
+        QCOMPARE(control<SpinBox>(w, "wepamount")->text(), QStringLiteral("255"));
+        QCOMPARE(control<QSlider>(w, "wepslide")->value(), 255);
+        QCOMPARE(control<QListWidget>(w, "wepislist")->item(18)->text(), QStringLiteral("255"));
+        QCOMPARE(w->session().gameData().weaponStock(0, 18), 255);
+        const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
+        TestSupport::focusTo(control<QListWidget>(w, "Worms"));
+        QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo);
     }
 
     void extraWormQuestions_data()
@@ -399,14 +400,14 @@ private slots:
         chooseTeam(*w, 0);
         pickWeapon(*w, weapon);
         Dialogs::setNextAnswer(false);
-        emit w->wepamount->clicked();
+        emit control<SpinBox>(w, "wepamount")->clicked();
         QCOMPARE(Dialogs::shown(), question.isEmpty() ? QStringList() : QStringList{question});
         if (question.isEmpty()) return;
         // No: both lists move to Bazooka together and the box shows its stock.
-        QCOMPARE(w->wepsnames->currentRow(), 0);
-        QCOMPARE(w->wepislist->currentRow(), 0);
-        QCOMPARE(w->wepamount->value(), w->GameData.weaponStock(0, 0));
-        QCOMPARE(w->GameData.weaponStock(0, weapon), TestSupport::offlineGame().weaponStock(0, weapon));
+        QCOMPARE(control<QListWidget>(w, "wepsnames")->currentRow(), 0);
+        QCOMPARE(control<QListWidget>(w, "wepislist")->currentRow(), 0);
+        QCOMPARE(control<SpinBox>(w, "wepamount")->value(), w->session().gameData().weaponStock(0, 0));
+        QCOMPARE(w->session().gameData().weaponStock(0, weapon), TestSupport::offlineGame().weaponStock(0, weapon));
     }
 
     // ---- the host's sends ----
@@ -434,50 +435,50 @@ private slots:
         chooseTeam(*w, 1);
         QCOMPARE(both(6744).first, (QList<Message>{{"T", "1"}}));
         QCOMPARE(both(6744).second, (QList<Message>{{"T", "1"}}));
-        QVERIFY(w->teams->isEnabled());
-        QCOMPARE(w->windowTitle(), Tthething::Caption);
+        QVERIFY(control<QComboBox>(w, "teams")->isEnabled());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
 
-        TestSupport::typeInto(w->Friction->lineEdit(), QStringLiteral("100"));
-        TestSupport::focusTo(w->teams);
+        TestSupport::typeInto(control<SpinBox>(w, "Friction"), QStringLiteral("100"));
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
         QCOMPARE(both(6712).first, (QList<Message>{{"\x02", "100"}}));
         QCOMPARE(both(6712).second, (QList<Message>{{"\x02", "100"}}));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>>You Changed Friction to 100"));
 
-        TestSupport::typeInto(w->Gravity->lineEdit(), QStringLiteral("300"));
-        QCOMPARE(w->GameData.byte(Gravity), 44);
-        TestSupport::focusTo(w->teams);
+        TestSupport::typeInto(control<SpinBox>(w, "Gravity"), QStringLiteral("300"));
+        QCOMPARE(w->session().gameData().byte(Gravity), 44);
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
         QCOMPARE(both(6712).second.last(), (Message{"\x01", "300"}));
-        QVERIFY(w->Memo1->toPlainText().contains(QStringLiteral(">>>>You Changed Gravity to 300")));
-        QCOMPARE(w->GameData.byte(Gravity), 255);
+        QVERIFY(control<QPlainTextEdit>(w, "Memo1")->toPlainText().contains(QStringLiteral(">>>>You Changed Gravity to 300")));
+        QCOMPARE(w->session().gameData().byte(Gravity), 255);
 
         pickWeapon(*w, 10); // Uzi
-        TestSupport::typeInto(w->wepamount->lineEdit(), QStringLiteral("20"));
-        TestSupport::focusTo(w->teams);
+        TestSupport::typeInto(control<SpinBox>(w, "wepamount"), QStringLiteral("20"));
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
         QCOMPARE(both(3077).second, (QList<Message>{{"10", "20"}}));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>>You Changed Uzi to 20 for team : Blue Lagoon"));
 
         chooseWorm(*w, 1);
-        w->energy->setText(QStringLiteral("007"));
-        w->ce->click();
+        control<QLineEdit>(w, "energy")->setText(QStringLiteral("007"));
+        control<QPushButton>(w, "ce")->click();
         QCOMPARE(both(9884).first, (QList<Message>{{"1", "007"}}));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>>You changed worm Squelch to 007"));
 
-        TestSupport::typeInto(w->amountw->lineEdit(), QStringLiteral("5"));
-        TestSupport::focusTo(w->teams);
+        TestSupport::typeInto(control<SpinBox>(w, "amountw"), QStringLiteral("5"));
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
         QCOMPARE(both(8696).second, (QList<Message>{{"6", "5"}}));
 
-        w->MakeComputerTeam1->trigger();
-        w->stred->setText(QStringLiteral("42"));
-        w->SpeedButton5->click();
+        control<QAction>(w, "MakeComputerTeam1")->trigger();
+        control<QLineEdit>(w, "stred")->setText(QStringLiteral("42"));
+        control<QPushButton>(w, "SpeedButton5")->click();
         QCOMPARE(both(6712).first.last(), (Message{"Ca1", QByteArray(1, 42)}));
 
-        w->MakeHumanTeam1->trigger();
-        QCOMPARE(w->teamcontrol->count(), 3);
-        w->teamcontrol->setCurrentRow(2);
-        w->Button1->click();
+        control<QAction>(w, "MakeHumanTeam1")->trigger();
+        QCOMPARE(control<QListWidget>(w, "teamcontrol")->count(), 3);
+        control<QListWidget>(w, "teamcontrol")->setCurrentRow(2);
+        control<QPushButton>(w, "Button1")->click();
         QCOMPARE(both(6712).second.last(), (Message{"Ha1", "2"}));
-        QCOMPARE(w->GameData.teamController(5), 2);
-        QCOMPARE(w->GameData.teamCount(), 6);
+        QCOMPARE(w->session().gameData().teamController(5), 2);
+        QCOMPARE(w->session().gameData().teamCount(), 6);
         QVERIFY(Dialogs::shown().isEmpty());
     }
 
@@ -489,15 +490,15 @@ private slots:
         TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame(addresses, 0));
         TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6712);
         w = TestSupport::openWindow(mDir.path(), Local);
-        const QString memo = w->Memo1->toPlainText();
-        TestSupport::typeInto(w->Friction->lineEdit(), QStringLiteral("100"));
-        TestSupport::focusTo(w->teams);
+        const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
+        TestSupport::typeInto(control<SpinBox>(w, "Friction"), QStringLiteral("100"));
+        TestSupport::focusTo(control<QComboBox>(w, "teams"));
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Connection Failed.")});
         QVERIFY(third.messages.isEmpty());
-        QCOMPARE(w->Memo1->toPlainText(), memo);
-        QVERIFY(w->ValueChanged);
-        QCOMPARE(w->windowTitle(), Tthething::Caption);
-        QCOMPARE(w->GameData.byte(Friction), 100);
+        QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo);
+        QVERIFY(w->session().valueChanged());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
+        QCOMPARE(w->session().gameData().byte(Friction), 100);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 using namespace GameLayout;
+using TestSupport::control;
 using Message = TestSupport::RecordingPeer::Message;
 
 class TestLaunch : public QObject
@@ -21,7 +22,7 @@ class TestLaunch : public QObject
     Q_OBJECT
 
     QTemporaryDir mDir;
-    std::unique_ptr<Tthething> w;
+    std::unique_ptr<MainWindow> w;
     bool mTerminated = false;
 
     QString record() const { return mDir.filePath(QStringLiteral("launched.txt")); }
@@ -36,7 +37,7 @@ class TestLaunch : public QObject
         script.write("#!/bin/sh\necho \"$1\" >> '" + record().toUtf8() + "'\n");
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
-        w->Options.launcher = launcher;
+        w->session().setLauncher(launcher);
         mTerminated = false;
         w->Terminate = [this] { mTerminated = true; };
     }
@@ -60,8 +61,8 @@ private slots:
     void offlineStartSavesStartsAndEnds()
     {
         open(TestSupport::offlineGame());
-        w->GameData.setByte(Friction, 33);
-        QTest::mouseClick(w->go, Qt::LeftButton);
+        w->session().setOption(2, 33); // friction
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 33);
         QCOMPARE(QFile(mDir.filePath(QStringLiteral("data/game.dat"))).size(), qint64(FileSize));
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -82,10 +83,10 @@ private slots:
         TestSupport::RecordingPeer second(QHostAddress(addresses[1]), 6744);
         TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6744);
         open(TestSupport::networkGame(addresses, 0));
-        QTest::mouseClick(w->go, Qt::LeftButton);
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
         QCOMPARE(second.messages, (QList<Message>{{"Go", ""}}));
         QCOMPARE(third.messages, (QList<Message>{{"Go", ""}}));
-        QCOMPARE(w->windowTitle(), Tthething::Caption);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         QVERIFY(!mTerminated);
         // The host's own copy acts on its own "Go".
         QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
@@ -99,18 +100,18 @@ private slots:
                                        QStringLiteral("127.0.10.5")};
         TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6744);
         open(TestSupport::networkGame(addresses, 0));
-        QTest::mouseClick(w->go, Qt::LeftButton);
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Connection Failed.")});
         QVERIFY(third.messages.isEmpty());
-        QCOMPARE(w->windowTitle(), Tthething::Caption);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000); // the host's own, sent first
     }
 
     void onePlayerStartsOnlyTheHostsOwnCopy()
     {
         open(TestSupport::networkGame({QStringLiteral("127.0.10.1")}, 0));
-        w->GameData.setByte(Friction, 12);
-        QTest::mouseClick(w->go, Qt::LeftButton);
+        w->session().setOption(2, 12); // friction
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 12);
         QVERIFY(Dialogs::shown().isEmpty());
@@ -122,7 +123,7 @@ private slots:
         GameImage game = TestSupport::networkGame({QStringLiteral("127.0.10.1")}, 0);
         game.setByte(PlayerCount, 0);
         open(game);
-        QTest::mouseClick(w->go, Qt::LeftButton);
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
         QTest::qWait(200);
         QVERIFY(launched().isEmpty());
         QVERIFY(!mTerminated);
@@ -132,8 +133,8 @@ private slots:
     {
         open(TestSupport::networkGame({QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.6")}, 1),
              QStringLiteral("127.0.10.6"));
-        w->GameData.setByte(Friction, 77);
-        w->SpeedButton1->click();
+        w->session().setOption(2, 77); // friction
+        control<QPushButton>(w, "SpeedButton1")->click();
         QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
         QVERIFY(!w->isVisible());
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 77);
@@ -144,11 +145,11 @@ private slots:
     {
         open(TestSupport::networkGame({QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.7")}, 1),
              QStringLiteral("127.0.10.7"));
-        w->go->setEnabled(true);
-        QTest::mousePress(w->go, Qt::LeftButton);
-        QVERIFY(w->go->showsDown());
-        QTest::mouseRelease(w->go, Qt::LeftButton, {}, QPoint(-20, -20));
-        QVERIFY(!w->go->showsDown());
+        control<ImageButton>(w, "go")->setEnabled(true);
+        QTest::mousePress(control<ImageButton>(w, "go"), Qt::LeftButton);
+        QVERIFY(control<ImageButton>(w, "go")->showsDown());
+        QTest::mouseRelease(control<ImageButton>(w, "go"), Qt::LeftButton, {}, QPoint(-20, -20));
+        QVERIFY(!control<ImageButton>(w, "go")->showsDown());
     }
 };
 

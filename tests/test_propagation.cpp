@@ -2,7 +2,7 @@
 // index checks, log lines and malformed input.
 #include "core/game/gamefile.h"
 #include "gui/widgets/dialogs.h"
-#include "gui/widgets/spinedit.h"
+#include "gui/widgets/spinbox.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
@@ -13,13 +13,14 @@
 #include <QTest>
 
 using namespace GameLayout;
+using TestSupport::control;
 
 class TestPropagation : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir mDir;
-    std::unique_ptr<Tthething> w;
+    std::unique_ptr<MainWindow> w;
 
     void openPlayer(GameImage game = {})
     {
@@ -29,13 +30,13 @@ class TestPropagation : public QObject
         w = TestSupport::openWindow(mDir.path(), QHostAddress(QStringLiteral("127.0.7.2")));
     }
 
-    QString lastLine() const { return w->Memo1->toPlainText().split(u'\n').last(); }
-    int lineCount() const { return w->Memo1->blockCount(); }
+    QString lastLine() const { return control<QPlainTextEdit>(w, "Memo1")->toPlainText().split(u'\n').last(); }
+    int lineCount() const { return control<QPlainTextEdit>(w, "Memo1")->blockCount(); }
 
     void chooseTeam(int k)
     {
-        w->teams->setCurrentIndex(k);
-        emit w->teams->activated(k);
+        control<QComboBox>(w, "teams")->setCurrentIndex(k);
+        emit control<QComboBox>(w, "teams")->activated(k);
     }
 
 private slots:
@@ -47,31 +48,31 @@ private slots:
     {
         openPlayer();
         chooseTeam(0); // the player looks at team 0
-        w->startsrvMSG("T", "2");
-        QCOMPARE(w->HostTeam, 2);
-        QCOMPARE(w->SelectedTeam, 2);
-        QCOMPARE(w->teams->currentIndex(), 0);
-        const QString row5 = w->wepislist->item(5)->text();
-        w->wepchngesrvMSG("5", "77");
-        QCOMPARE(w->GameData.weaponStock(2, 5), 77);
-        QCOMPARE(w->wepislist->item(5)->text(), row5); // the window shows another team
+        Receivers::start(w->session(), "T", "2");
+        QCOMPARE(w->session().hostTeam(), 2);
+        QCOMPARE(w->session().selectedTeam(), 2);
+        QCOMPARE(control<QComboBox>(w, "teams")->currentIndex(), 0);
+        const QString row5 = control<QListWidget>(w, "wepislist")->item(5)->text();
+        Receivers::weapons(w->session(), "5", "77");
+        QCOMPARE(w->session().gameData().weaponStock(2, 5), 77);
+        QCOMPARE(control<QListWidget>(w, "wepislist")->item(5)->text(), row5); // the window shows another team
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host Changed Cluster Bomb to 77 for team : The Clankers"));
         chooseTeam(2);
-        w->wepchngesrvMSG("5", "78");
-        QCOMPARE(w->wepislist->item(5)->text(), QStringLiteral("78"));
+        Receivers::weapons(w->session(), "5", "78");
+        QCOMPARE(control<QListWidget>(w, "wepislist")->item(5)->text(), QStringLiteral("78"));
     }
 
     void beforeAnyTeamMessageChangesGoToTeamZero()
     {
         openPlayer();
-        w->wepchngesrvMSG("0", "9");
-        w->wormsservMSG("4", "5");
-        w->energyservMSG("0", "123");
-        w->changesservMSG("Ca0", QByteArray(1, 50));
-        QCOMPARE(w->GameData.weaponStock(0, 0), 9);
-        QCOMPARE(w->GameData.wormCount(0), 5);
-        QCOMPARE(w->GameData.wormEnergy(0, 0), 123);
-        QCOMPARE(w->GameData.teamController(0), 205);
+        Receivers::weapons(w->session(), "0", "9");
+        Receivers::worms(w->session(), "4", "5");
+        Receivers::energy(w->session(), "0", "123");
+        Receivers::changes(w->session(), "Ca0", QByteArray(1, 50));
+        QCOMPARE(w->session().gameData().weaponStock(0, 0), 9);
+        QCOMPARE(w->session().gameData().wormCount(0), 5);
+        QCOMPARE(w->session().gameData().wormEnergy(0, 0), 123);
+        QCOMPARE(w->session().gameData().teamController(0), 205);
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host Edited Computer Team to Strength 50"));
     }
 
@@ -104,27 +105,27 @@ private slots:
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, msg);
         openPlayer();
-        const GameImage before = w->GameData;
+        const GameImage before = w->session().gameData();
         const int lines = lineCount();
         switch (port) {
         case 6712:
-            w->changesservMSG(from, msg);
+            Receivers::changes(w->session(), from, msg);
             break;
         case 6744:
-            w->startsrvMSG(from, msg);
+            Receivers::start(w->session(), from, msg);
             break;
         case 3077:
-            w->wepchngesrvMSG(from, msg);
+            Receivers::weapons(w->session(), from, msg);
             break;
         case 8696:
-            w->wormsservMSG(from, msg);
+            Receivers::worms(w->session(), from, msg);
             break;
         case 9884:
-            w->energyservMSG(from, msg);
+            Receivers::energy(w->session(), from, msg);
             break;
         }
-        QCOMPARE(w->GameData, before);
-        QCOMPARE(w->HostTeam, 0);
+        QCOMPARE(w->session().gameData(), before);
+        QCOMPARE(w->session().hostTeam(), 0);
         QCOMPARE(lineCount(), lines);
         QVERIFY(Dialogs::shown().isEmpty());
     }
@@ -160,31 +161,31 @@ private slots:
         QFETCH(int, stored);
         QFETCH(QString, line);
         openPlayer();
-        w->changesservMSG(QByteArray(1, static_cast<char>(tag)), value);
-        QCOMPARE(w->GameData.byte(offset), stored);
+        Receivers::changes(w->session(), QByteArray(1, static_cast<char>(tag)), value);
+        QCOMPARE(w->session().gameData().byte(offset), stored);
         QCOMPARE(lastLine(), line);
-        QVERIFY(w->ValueChanged);
+        QVERIFY(w->session().valueChanged());
     }
 
     void teamMessages()
     {
         openPlayer();
-        w->changesservMSG("Ca1", QByteArray(1, 30));
-        QCOMPARE(w->GameData.teamCount(), 5);
-        QCOMPARE(w->GameData.teamController(4), 185);
+        Receivers::changes(w->session(), "Ca1", QByteArray(1, 30));
+        QCOMPARE(w->session().gameData().teamCount(), 5);
+        QCOMPARE(w->session().gameData().teamController(4), 185);
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host Added Computer Team, Strength 30"));
-        w->changesservMSG("Ha1", "1");
-        QCOMPARE(w->GameData.teamCount(), 6);
-        QCOMPARE(w->GameData.teamController(5), 1);
+        Receivers::changes(w->session(), "Ha1", "1");
+        QCOMPARE(w->session().gameData().teamCount(), 6);
+        QCOMPARE(w->session().gameData().teamController(5), 1);
         QCOMPARE(lastLine(), QStringLiteral(">>>Host Added Human Team Controlled by player1"));
-        QCOMPARE(w->teams->count(), 6);
+        QCOMPARE(control<QComboBox>(w, "teams")->count(), 6);
         // A seventh is refused on this copy too, and still logged.
-        const GameImage before = w->GameData;
-        w->changesservMSG("Ca1", QByteArray(1, 30));
+        const GameImage before = w->session().gameData();
+        Receivers::changes(w->session(), "Ca1", QByteArray(1, 30));
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Unable to add team , 6 teams max.")});
-        QCOMPARE(w->GameData, before);
+        QCOMPARE(w->session().gameData(), before);
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host Added Computer Team, Strength 30"));
-        w->changesservMSG("Ha1", "40");
+        Receivers::changes(w->session(), "Ha1", "40");
         QCOMPARE(lastLine(), QStringLiteral(">>>Host Added Human Team Controlled by "));
     }
 
@@ -210,10 +211,10 @@ private slots:
         QFETCH(QString, line);
         openPlayer();
         chooseTeam(0);
-        w->wormsservMSG(from, msg);
-        QCOMPARE(w->GameData.wormCount(0), msg.toInt());
-        QCOMPARE(w->Worms->count(), msg.toInt());
-        QCOMPARE(w->amountw->value(), msg.toInt());
+        Receivers::worms(w->session(), from, msg);
+        QCOMPARE(w->session().gameData().wormCount(0), msg.toInt());
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), msg.toInt());
+        QCOMPARE(control<SpinBox>(w, "amountw")->value(), msg.toInt());
         QCOMPARE(lastLine(), line);
     }
 
@@ -224,19 +225,19 @@ private slots:
         game.setByte(wormCount(0), 10);
         openPlayer(game);
         chooseTeam(0);
-        w->energyservMSG("1", "007");
-        QCOMPARE(w->GameData.wormEnergy(0, 1), 7);
-        QCOMPARE(w->Worms->item(1)->text(), QStringLiteral("Spadge : 7"));
+        Receivers::energy(w->session(), "1", "007");
+        QCOMPARE(w->session().gameData().wormEnergy(0, 1), 7);
+        QCOMPARE(control<QListWidget>(w, "Worms")->item(1)->text(), QStringLiteral("Spadge : 7"));
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host changed worm Spadge to 7"));
-        w->energyservMSG("8", "150");
-        QCOMPARE(w->GameData.weaponStock(0, 1), 150);
-        QCOMPARE(w->GameData.wormCount(0), 10);
-        QCOMPARE(w->Worms->item(8)->text(), QStringLiteral("150 : "));
+        Receivers::energy(w->session(), "8", "150");
+        QCOMPARE(w->session().gameData().weaponStock(0, 1), 150);
+        QCOMPARE(w->session().gameData().wormCount(0), 10);
+        QCOMPARE(control<QListWidget>(w, "Worms")->item(8)->text(), QStringLiteral("150 : "));
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host changed worm  to 150"));
         const int lines = lineCount();
-        w->energyservMSG("9", "0300");
-        QCOMPARE(w->GameData.weaponStock(0, 29), 44);
-        QCOMPARE(w->Worms->item(9)->text(), QStringLiteral("0300 : "));
+        Receivers::energy(w->session(), "9", "0300");
+        QCOMPARE(w->session().gameData().weaponStock(0, 29), 44);
+        QCOMPARE(control<QListWidget>(w, "Worms")->item(9)->text(), QStringLiteral("0300 : "));
         QCOMPARE(lineCount(), lines); // the 10th worm writes no line
     }
 
@@ -250,9 +251,9 @@ private slots:
         script.write("#!/bin/sh\necho \"$1\" >> '" + record.toUtf8() + "'\n");
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
-        w->Options.launcher = launcher;
-        w->GameData.setByte(Friction, 42);
-        w->startsrvMSG("Go", QByteArray());
+        w->session().setLauncher(launcher);
+        w->session().setOption(2, 42); // friction
+        Receivers::start(w->session(), "Go", QByteArray());
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 42);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
         QFile recorded(record);

@@ -3,7 +3,7 @@
 #include "core/game/gamefile.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/imagebutton.h"
-#include "gui/widgets/spinedit.h"
+#include "gui/widgets/spinbox.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -15,6 +15,7 @@
 #include <QTest>
 
 using namespace GameLayout;
+using TestSupport::control;
 
 namespace {
 
@@ -38,10 +39,10 @@ void writeFile(const QString& path, const QByteArray& data)
     QCOMPARE(file.write(data), data.size());
 }
 
-QList<int> boxes(const Tthething& w)
+QList<int> boxes(const MainWindow& w)
 {
-    return {w.Gravity->value(), w.Friction->value(), w.Ropeswings->value(),
-            w.Mineac->value(),  w.Boobys->value(),   w.Girdres->value()};
+    return {control<SpinBox>(&w, "Gravity")->value(), control<SpinBox>(&w, "Friction")->value(), control<SpinBox>(&w, "Ropeswings")->value(),
+            control<SpinBox>(&w, "Mineac")->value(),  control<SpinBox>(&w, "Boobys")->value(),   control<SpinBox>(&w, "Girdres")->value()};
 }
 
 // A game whose six slots all have stocks of their own, and options that differ from each other.
@@ -76,10 +77,10 @@ private slots:
         QTemporaryDir dir;
         TestSupport::writeGameFolder(dir.path(), distinctGame());
         auto w = TestSupport::openWindow(dir.path(), nextAddress());
-        const QString path = w->SchemeFolder + QStringLiteral("/mine.QMS");
+        const QString path = w->session().schemeFolder() + QStringLiteral("/mine.QMS");
 
         Dialogs::setNextFileName(path);
-        w->SaveScheme1->trigger();
+        control<QAction>(w, "SaveScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList());
         const QByteArray data = readFile(path);
         QCOMPARE(data.size(), 330);
@@ -91,13 +92,13 @@ private slots:
             QCOMPARE(data.mid(55 * b + 48, 7), options);
         }
 
-        const GameImage before = w->GameData;
+        const GameImage before = w->session().gameData();
         const QList<int> shown = boxes(*w);
         w->setWindowTitle(QStringLiteral("marker"));
         Dialogs::setNextFileName(path);
-        w->LoadScheme1->trigger();
+        control<QAction>(w, "LoadScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList());
-        QVERIFY(w->GameData == before);
+        QVERIFY(w->session().gameData() == before);
         QCOMPARE(boxes(*w), shown);
         QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
     }
@@ -110,10 +111,10 @@ private slots:
         TestSupport::writeGameFolder(dir.path(), game);
         auto w = TestSupport::openWindow(dir.path(), nextAddress());
         // Team 1 chosen and its weapon 3 picked: the value list and box show its stocks.
-        w->teams->setCurrentIndex(1);
-        w->teamsChange();
-        w->wepsnames->setCurrentRow(3);
-        QCOMPARE(w->wepamount->value(), game.weaponStock(1, 3));
+        control<QComboBox>(w, "teams")->setCurrentIndex(1);
+        emit control<QComboBox>(w, "teams")->activated(1);
+        control<QListWidget>(w, "wepsnames")->setCurrentRow(3);
+        QCOMPARE(control<SpinBox>(w, "wepamount")->value(), game.weaponStock(1, 3));
 
         // Each block carries options of its own; block 5's girder restriction is 0x2C, 0x01.
         QByteArray scheme;
@@ -128,30 +129,30 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("blocks.QMS"));
         writeFile(path, scheme + QByteArray(70, '\xEE')); // a longer file uses its first 330 bytes
         Dialogs::setNextFileName(path);
-        w->LoadScheme1->trigger();
+        control<QAction>(w, "LoadScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList());
 
-        QCOMPARE(w->GameData.teamCount(), 4);
+        QCOMPARE(w->session().gameData().teamCount(), 4);
         for (int b = 0; b < 6; ++b) {
             for (int i = 0; i < 48; ++i)
-                QCOMPARE(w->GameData.weaponStock(b, i), (200 + b * 7 + i) & 0xFF);
+                QCOMPARE(w->session().gameData().weaponStock(b, i), (200 + b * 7 + i) & 0xFF);
         }
-        QCOMPARE(w->GameData.byte(Gravity), 15);
-        QCOMPARE(w->GameData.byte(Friction), 25);
-        QCOMPARE(w->GameData.byte(RopeSwings), 35);
-        QCOMPARE(w->GameData.byte(MineDelay), 45);
-        QCOMPARE(w->GameData.byte(BoobyCrates), 55);
-        QCOMPARE(w->GameData.word(GirderRestriction), 300);
+        QCOMPARE(w->session().gameData().byte(Gravity), 15);
+        QCOMPARE(w->session().gameData().byte(Friction), 25);
+        QCOMPARE(w->session().gameData().byte(RopeSwings), 35);
+        QCOMPARE(w->session().gameData().byte(MineDelay), 45);
+        QCOMPARE(w->session().gameData().byte(BoobyCrates), 55);
+        QCOMPARE(w->session().gameData().word(GirderRestriction), 300);
         QCOMPARE(boxes(*w), (QList<int>{15, 25, 35, 45, 55, 300}));
 
         // The value list follows the load, so picking weapons writes no old value back.
         for (int i = 0; i < 48; ++i)
-            QCOMPARE(w->wepislist->item(i)->text(), QString::number((200 + 7 + i) & 0xFF));
-        QCOMPARE(w->wepamount->value(), (200 + 7 + 3) & 0xFF);
-        w->wepsnames->setCurrentRow(5);
-        w->wepsnames->setCurrentRow(3);
-        QCOMPARE(w->GameData.weaponStock(1, 3), (200 + 7 + 3) & 0xFF);
-        QCOMPARE(w->GameData.weaponStock(1, 5), (200 + 7 + 5) & 0xFF);
+            QCOMPARE(control<QListWidget>(w, "wepislist")->item(i)->text(), QString::number((200 + 7 + i) & 0xFF));
+        QCOMPARE(control<SpinBox>(w, "wepamount")->value(), (200 + 7 + 3) & 0xFF);
+        control<QListWidget>(w, "wepsnames")->setCurrentRow(5);
+        control<QListWidget>(w, "wepsnames")->setCurrentRow(3);
+        QCOMPARE(w->session().gameData().weaponStock(1, 3), (200 + 7 + 3) & 0xFF);
+        QCOMPARE(w->session().gameData().weaponStock(1, 5), (200 + 7 + 5) & 0xFF);
     }
 
     void refusedFileChangesNothing_data()
@@ -172,14 +173,14 @@ private slots:
         auto w = TestSupport::openWindow(dir.path(), nextAddress());
         const QString path = dir.filePath(QStringLiteral("short.QMS"));
         if (size >= 0) writeFile(path, QByteArray(size, '\x07'));
-        const GameImage before = w->GameData;
+        const GameImage before = w->session().gameData();
         const QList<int> shown = boxes(*w);
         w->setWindowTitle(QStringLiteral("marker"));
 
         Dialogs::setNextFileName(path);
-        w->LoadScheme1->trigger();
+        control<QAction>(w, "LoadScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList{error});
-        QVERIFY(w->GameData == before);
+        QVERIFY(w->session().gameData() == before);
         QCOMPARE(boxes(*w), shown);
         QCOMPARE(w->windowTitle(), QStringLiteral("marker"));
     }
@@ -189,12 +190,12 @@ private slots:
         QTemporaryDir dir;
         TestSupport::writeGameFolder(dir.path(), distinctGame());
         auto w = TestSupport::openWindow(dir.path(), nextAddress());
-        const GameImage before = w->GameData;
-        w->SaveScheme1->trigger(); // no file name queued: the dialog is cancelled
-        w->LoadScheme1->trigger();
+        const GameImage before = w->session().gameData();
+        control<QAction>(w, "SaveScheme1")->trigger(); // no file name queued: the dialog is cancelled
+        control<QAction>(w, "LoadScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList());
-        QVERIFY(w->GameData == before);
-        QCOMPARE(QDir(w->SchemeFolder).entryList(QDir::Files), QStringList());
+        QVERIFY(w->session().gameData() == before);
+        QCOMPARE(QDir(w->session().schemeFolder()).entryList(QDir::Files), QStringList());
         QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
     }
 
@@ -214,8 +215,8 @@ private slots:
         TestSupport::writeGameFolder(dir.path(),
                                      TestSupport::networkGame({a.toString(), b.toString()}, local));
         auto w = TestSupport::openWindow(dir.path(), local == 0 ? a : b);
-        QVERIFY(w->IsNetworkGame);
-        QVERIFY(!w->scheme->isEnabled());
+        QVERIFY(w->session().isNetworkGame());
+        QVERIFY(!control<ImageButton>(w, "scheme")->isEnabled());
     }
 };
 

@@ -1,7 +1,7 @@
 // The hidden panel: the access code typed with Ctrl into the weapon list,
 // the worm codes by role, the picture code, and Cancel.
 #include "gui/widgets/dialogs.h"
-#include "gui/widgets/spinedit.h"
+#include "gui/widgets/spinbox.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+using TestSupport::control;
 
 namespace {
 
@@ -40,7 +42,7 @@ QHostAddress nextAddress()
 }
 
 // A window in the given role, active, with team 1 (six worms) chosen.
-std::unique_ptr<Tthething> openEditor(const QTemporaryDir& dir, Role role)
+std::unique_ptr<MainWindow> openEditor(const QTemporaryDir& dir, Role role)
 {
     const QHostAddress a = nextAddress();
     const QHostAddress b = nextAddress();
@@ -53,20 +55,20 @@ std::unique_ptr<Tthething> openEditor(const QTemporaryDir& dir, Role role)
     auto w = TestSupport::openWindow(dir.path(), role == Player ? b : a);
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get(), 5000)) qWarning("window not active");
-    w->teams->setCurrentIndex(1);
-    w->teamsChange();
-    w->wepsnames->setFocus();
+    control<QComboBox>(w, "teams")->setCurrentIndex(1);
+    emit control<QComboBox>(w, "teams")->activated(1);
+    control<QListWidget>(w, "wepsnames")->setFocus();
     return w;
 }
 
 // Keys pressed on the weapon list; '^' is a press of the Ctrl key itself.
-void press(Tthething& w, const QString& keys, bool ctrl)
+void press(MainWindow& w, const QString& keys, bool ctrl)
 {
     for (const QChar c : keys) {
         const int key = c == u'^' ? int(Qt::Key_Control) : c.unicode();
         QKeyEvent event(QEvent::KeyPress, key,
                         ctrl && key != Qt::Key_Control ? Qt::ControlModifier : Qt::NoModifier);
-        QApplication::sendEvent(w.wepsnames, &event);
+        QApplication::sendEvent(control<QListWidget>(&w, "wepsnames"), &event);
     }
 }
 
@@ -105,12 +107,18 @@ private slots:
         QFETCH(int, position);
         QTemporaryDir dir;
         auto w = openEditor(dir, Offline);
-        QVERIFY(w->wepsnames->hasFocus());
+        QVERIFY(control<QListWidget>(w, "wepsnames")->hasFocus());
         press(*w, keys, ctrl);
-        QCOMPARE(w->hiddenpan->isVisible(), opens);
-        QCOMPARE(w->CodeKeyPosition, position);
-        if (opens) QVERIFY(w->Edit2->hasFocus());
+        QCOMPARE(control<QFrame>(w, "hiddenpan")->isVisible(), opens);
+        if (opens) QVERIFY(control<QLineEdit>(w, "Edit2")->hasFocus());
         QCOMPARE(Dialogs::shown(), QStringList());
+        if (opens) return;
+        // Where the sequence stands: the rest of the code from there opens the panel, one letter less does not.
+        const QString rest = QStringLiteral("OPENSESAMEWORM").mid(position - 1);
+        press(*w, rest.chopped(1), true);
+        QVERIFY(!control<QFrame>(w, "hiddenpan")->isVisible());
+        press(*w, rest.right(1), true);
+        QVERIFY(control<QFrame>(w, "hiddenpan")->isVisible());
     }
 
     void wormCodes_data()
@@ -135,24 +143,24 @@ private slots:
         QFETCH(int, worms);
         QTemporaryDir dir;
         auto w = openEditor(dir, Role(role));
-        const int before = w->GameData.wormCount(1);
-        w->hiddenpan->show();
-        w->Edit2->setText(code);
-        w->SpeedButton3->click();
+        const int before = w->session().gameData().wormCount(1);
+        control<QFrame>(w, "hiddenpan")->show();
+        control<QLineEdit>(w, "Edit2")->setText(code);
+        control<QPushButton>(w, "SpeedButton3")->click();
 
         QCOMPARE(Dialogs::shown(), QStringList{message});
-        QCOMPARE(w->Edit2->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QString());
         if (worms == 0) {
-            QVERIFY(w->hiddenpan->isVisible());
-            QCOMPARE(w->amountw->maxValue(), 255);
-            QCOMPARE(w->GameData.wormCount(1), before);
+            QVERIFY(control<QFrame>(w, "hiddenpan")->isVisible());
+            QCOMPARE(control<SpinBox>(w, "amountw")->maximum(), 255);
+            QCOMPARE(w->session().gameData().wormCount(1), before);
         } else {
-            QVERIFY(!w->hiddenpan->isVisible());
-            QCOMPARE(w->amountw->maxValue(), worms);
-            QCOMPARE(w->amountw->value(), worms);
-            QVERIFY(w->amountw->lineEdit()->hasFocus());
-            QCOMPARE(w->GameData.wormCount(1), worms);
-            QCOMPARE(w->Worms->count(), worms);
+            QVERIFY(!control<QFrame>(w, "hiddenpan")->isVisible());
+            QCOMPARE(control<SpinBox>(w, "amountw")->maximum(), worms);
+            QCOMPARE(control<SpinBox>(w, "amountw")->value(), worms);
+            QVERIFY(control<SpinBox>(w, "amountw")->hasFocus());
+            QCOMPARE(w->session().gameData().wormCount(1), worms);
+            QCOMPARE(control<QListWidget>(w, "Worms")->count(), worms);
         }
     }
 
@@ -162,11 +170,11 @@ private slots:
         auto w = openEditor(dir, Offline);
         for (const auto& [code, worms] :
              {std::pair{NineCode, 9}, std::pair{TenCode, 10}, std::pair{NineCode, 9}}) {
-            w->Edit2->setText(code);
-            w->SpeedButton3->click();
-            QCOMPARE(w->amountw->maxValue(), worms);
-            QCOMPARE(w->amountw->value(), worms);
-            QCOMPARE(w->GameData.wormCount(1), worms);
+            control<QLineEdit>(w, "Edit2")->setText(code);
+            control<QPushButton>(w, "SpeedButton3")->click();
+            QCOMPARE(control<SpinBox>(w, "amountw")->maximum(), worms);
+            QCOMPARE(control<SpinBox>(w, "amountw")->value(), worms);
+            QCOMPARE(w->session().gameData().wormCount(1), worms);
         }
     }
 
@@ -183,38 +191,38 @@ private slots:
         QFETCH(int, role);
         QTemporaryDir dir;
         auto w = openEditor(dir, Role(role));
-        w->hiddenpan->show();
-        w->Edit2->setText(PictureCode);
-        w->SpeedButton3->click();
+        control<QFrame>(w, "hiddenpan")->show();
+        control<QLineEdit>(w, "Edit2")->setText(PictureCode);
+        control<QPushButton>(w, "SpeedButton3")->click();
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Roar")});
-        QVERIFY(!w->hiddenpan->isVisible());
-        QVERIFY(w->bsl->isVisible());
-        QVERIFY(w->bsl->height() >= w->SpeedButton7->geometry().bottom()); // the picture and Close show
-        QVERIFY(!w->bigscar->pixmap().isNull());
-        QCOMPARE(w->Edit2->text(), QString());
-        w->SpeedButton7->click();
-        QVERIFY(!w->bsl->isVisible());
+        QVERIFY(!control<QFrame>(w, "hiddenpan")->isVisible());
+        QVERIFY(control<QFrame>(w, "bsl")->isVisible());
+        QVERIFY(control<QFrame>(w, "bsl")->height() >= control<QPushButton>(w, "SpeedButton7")->geometry().bottom()); // the picture and Close show
+        QVERIFY(!control<QLabel>(w, "bigscar")->pixmap().isNull());
+        QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QString());
+        control<QPushButton>(w, "SpeedButton7")->click();
+        QVERIFY(!control<QFrame>(w, "bsl")->isVisible());
     }
 
     void wrongCodeAndCancel()
     {
         QTemporaryDir dir;
         auto w = openEditor(dir, Offline);
-        w->hiddenpan->show();
+        control<QFrame>(w, "hiddenpan")->show();
         for (const QString& wrong :
              {QStringLiteral("ninelives"), QStringLiteral("OPENSESAMEWORM"), QString()}) {
-            w->Edit2->setText(wrong);
-            w->SpeedButton3->click();
-            QCOMPARE(w->Edit2->text(), QString());
+            control<QLineEdit>(w, "Edit2")->setText(wrong);
+            control<QPushButton>(w, "SpeedButton3")->click();
+            QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QString());
         }
         QCOMPARE(Dialogs::shown(), QStringList());
-        QVERIFY(w->hiddenpan->isVisible());
-        QCOMPARE(w->amountw->maxValue(), 255);
+        QVERIFY(control<QFrame>(w, "hiddenpan")->isVisible());
+        QCOMPARE(control<SpinBox>(w, "amountw")->maximum(), 255);
 
-        w->Edit2->setText(QStringLiteral("half typed"));
-        w->SpeedButton2->click();
-        QVERIFY(!w->hiddenpan->isVisible());
-        QCOMPARE(w->Edit2->text(), QStringLiteral("half typed"));
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("half typed"));
+        control<QPushButton>(w, "SpeedButton2")->click();
+        QVERIFY(!control<QFrame>(w, "hiddenpan")->isVisible());
+        QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QStringLiteral("half typed"));
     }
 
     void codesAreNotKeptAsPlainText()

@@ -4,7 +4,7 @@
 #include "core/session/commandline.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/imagebutton.h"
-#include "gui/widgets/spinedit.h"
+#include "gui/widgets/spinbox.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -20,11 +20,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using TestSupport::control;
+
 class TestStartup : public QObject
 {
     Q_OBJECT
 
-    QStringList memoLines(const Tthething& w) { return w.Memo1->toPlainText().split(u'\n'); }
+    QStringList memoLines(const MainWindow& w) { return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n'); }
 
 private slots:
     void initTestCase() { TestSupport::isolate(); }
@@ -40,22 +42,22 @@ private slots:
         TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame());
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
         QCOMPARE(w->width(), 411);
-        QVERIFY(!w->Panel1->isVisible());
-        QVERIFY(!w->IsNetworkGame);
-        QCOMPARE(w->RoleText, QString());
-        QVERIFY(w->scheme->isEnabled());
-        QVERIFY(w->go->isEnabled());
+        QVERIFY(!control<QFrame>(w, "Panel1")->isVisible());
+        QVERIFY(!w->session().isNetworkGame());
+        QCOMPARE(w->session().roleText(), QString());
+        QVERIFY(control<ImageButton>(w, "scheme")->isEnabled());
+        QVERIFY(control<ImageButton>(w, "go")->isEnabled());
         QCOMPARE(
             memoLines(*w).mid(0, 5),
             (QStringList{QStringLiteral("Welcome to vorn chat, your ip is "), QStringLiteral("and you are "),
                          QStringLiteral("You might have to wait a bit for everyone to get here."),
                          QStringLiteral("Thanks for using vorn :)."), QStringLiteral("Marro and Pellow.")}));
-        QCOMPARE(w->teams->count(), 4);
-        QCOMPARE(w->teams->currentText(), QStringLiteral("4 Teams :"));
-        QCOMPARE(w->Gravity->value(), 100);
-        QCOMPARE(w->Girdres->value(), 300);
-        QVERIFY(QDir(w->SchemeFolder).exists());
-        QVERIFY(!w->ValueChanged);
+        QCOMPARE(control<QComboBox>(w, "teams")->count(), 4);
+        QCOMPARE(control<QComboBox>(w, "teams")->currentText(), QStringLiteral("4 Teams :"));
+        QCOMPARE(control<SpinBox>(w, "Gravity")->value(), 100);
+        QCOMPARE(control<SpinBox>(w, "Girdres")->value(), 300);
+        QVERIFY(QDir(w->session().schemeFolder()).exists());
+        QVERIFY(!w->session().valueChanged());
     }
 
     void hostWindow()
@@ -66,12 +68,12 @@ private slots:
             TestSupport::networkGame({QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2")}, 0));
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
         QCOMPARE(w->width(), 669);
-        QVERIFY(w->Panel1->isVisible());
-        QCOMPARE(w->Panel1->x(), 669 - 258);
-        QCOMPARE(w->RoleText, Tthething::HostRole);
-        QVERIFY(!w->scheme->isEnabled());
-        QVERIFY(!w->wepsnames->isEnabled());
-        QVERIFY(w->Gravity->isEnabled());
+        QVERIFY(control<QFrame>(w, "Panel1")->isVisible());
+        QCOMPARE(control<QFrame>(w, "Panel1")->x(), 669 - 258);
+        QCOMPARE(w->session().roleText(), QStringLiteral("the Host (You do all the editing :))"));
+        QVERIFY(!control<ImageButton>(w, "scheme")->isEnabled());
+        QVERIFY(!control<QListWidget>(w, "wepsnames")->isEnabled());
+        QVERIFY(control<SpinBox>(w, "Gravity")->isEnabled());
         const QStringList lines = memoLines(*w);
         QCOMPARE(lines.value(0), QStringLiteral("VORN Chat V1.0"));
         QCOMPARE(lines.value(1), QStringLiteral("Welcome to vorn chat, your ip is 127.0.1.1"));
@@ -86,11 +88,11 @@ private slots:
             TestSupport::networkGame(
                 {QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2"), QStringLiteral("127.0.1.3")}, 2));
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.3")));
-        QCOMPARE(w->RoleText, Tthething::PlayerRole);
-        QVERIFY(w->IsPlayer());
-        const QList<QWidget*> disabled = {w->Gravity, w->Mineac, w->Friction, w->Girdres,   w->Ropeswings,
-                                          w->Boobys,  w->go,     w->scheme,   w->wepamount, w->wepslide,
-                                          w->ch,      w->energy, w->amountw,  w->ce};
+        QCOMPARE(w->session().roleText(), QStringLiteral("a Player (The controls are disabled, only host may edit)"));
+        QVERIFY(w->session().isPlayer());
+        const QList<QWidget*> disabled = {control<SpinBox>(w, "Gravity"), control<SpinBox>(w, "Mineac"), control<SpinBox>(w, "Friction"), control<SpinBox>(w, "Girdres"),   control<SpinBox>(w, "Ropeswings"),
+                                          control<SpinBox>(w, "Boobys"),  control<ImageButton>(w, "go"),     control<ImageButton>(w, "scheme"),   control<SpinBox>(w, "wepamount"), control<QSlider>(w, "wepslide"),
+                                          control<QPushButton>(w, "ch"),      control<QLineEdit>(w, "energy"), control<SpinBox>(w, "amountw"),  control<QPushButton>(w, "ce")};
         for (QWidget* control : disabled)
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is 127.0.1.3"));
@@ -104,13 +106,13 @@ private slots:
         TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame());
         {
             auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
-            QVERIFY(w->enahnt->isChecked()); // no value yet: hints on
-            w->enahnt->click();
+            QVERIFY(control<QCheckBox>(w, "enahnt")->isChecked()); // no value yet: hints on
+            control<QCheckBox>(w, "enahnt")->click();
             w->close();
         }
         QCOMPARE(Platform::ownSettings()->value(QStringLiteral("Hints")).toInt(), 0);
         auto again = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
-        QVERIFY(!again->enahnt->isChecked());
+        QVERIFY(!control<QCheckBox>(again, "enahnt")->isChecked());
     }
 
     void networkGameIsSavedAtClosing()
@@ -119,7 +121,7 @@ private slots:
         GameImage game = TestSupport::networkGame({QStringLiteral("127.0.1.1")}, 0);
         TestSupport::writeGameFolder(dir.path(), game);
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
-        w->GameData.setByte(GameLayout::Friction, 7);
+        w->session().setOption(2, 7); // friction
         w->close();
         QCOMPARE(TestSupport::readGameFolder(dir.path()).byte(GameLayout::Friction), 7);
     }
@@ -134,8 +136,8 @@ private slots:
         game.setByte(GameLayout::LocalPlayerIndex, 99);
         TestSupport::writeGameFolder(dir.path(), game);
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
-        QCOMPARE(w->teams->count(), 6);
-        QCOMPARE(w->RoleText, Tthething::PlayerRole);
+        QCOMPARE(control<QComboBox>(w, "teams")->count(), 6);
+        QCOMPARE(w->session().roleText(), QStringLiteral("a Player (The controls are disabled, only host may edit)"));
         QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is "));
     }
 
@@ -145,7 +147,7 @@ private slots:
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
         QVERIFY(w->isVisible());
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Path not found.")});
-        QCOMPARE(w->teams->count(), 0);
+        QCOMPARE(control<QComboBox>(w, "teams")->count(), 0);
     }
 
     void commandLine_data()

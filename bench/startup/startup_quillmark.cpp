@@ -2,8 +2,8 @@
 // and reports, at the main window's first paint, its peak memory and widget
 // count. The runner (run.py) measures the wall time to that line.
 #include "core/game/demogame.h"
-#include "gui/comment.h"
-#include "gui/documentation.h"
+#include "gui/windows/comment.h"
+#include "gui/windows/documentation.h"
 #include "gui/thething.h"
 
 #include <QApplication>

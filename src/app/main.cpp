@@ -1,10 +1,8 @@
 #include "core/error.h"
 #include "core/game/demogame.h"
 #include "core/session/commandline.h"
-#include "gui/comment.h"
-#include "gui/documentation.h"
-#include "gui/thething.h"
-#include "gui/widgets/dialogs.h"
+#include "core/session/gamesession.h"
+#include "gui/mainwindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,10 +35,7 @@ int main(int argc, char** argv)
     }
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/quillmark.png")));
-    Tthething thething(command.options);
-    Tbugrep bugrep(&thething, thething.Logon);
-    Tdoc doc(&thething);
-    thething.setAuxWindows(&bugrep, &doc);
-    thething.show();
+    MainWindow window(command.options);
+    window.show();
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include "gui/widgets/dialogs.h"
 
 #include <QDir>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,13 +49,13 @@ GameImage readGameFolder(const QString& folder)
     return GameFile::load(GameFile::pathFor(folder));
 }
 
-std::unique_ptr<Tthething> openWindow(const QString& folder, const QHostAddress& listen, const QString& logon)
+std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen, const QString& logon)
 {
     StartOptions options;
     options.gameDir = folder;
     options.logon = logon;
     options.listen = listen;
-    auto window = std::make_unique<Tthething>(options);
+    auto window = std::make_unique<MainWindow>(options);
     window->Terminate = [] {};
     window->show();
     window->activateWindow();
@@ -92,8 +93,8 @@ bool RecordingPeer::isListening() const
 void typeInto(QWidget* edit, const QString& text)
 {
     edit->setFocus(Qt::TabFocusReason);
-    auto* line = qobject_cast<QLineEdit*>(edit);
-    if (line) line->selectAll();
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->selectAll();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit)) spin->selectAll();
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Delete);
     else

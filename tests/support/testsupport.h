@@ -1,7 +1,11 @@
 #pragma once
 
 #include "core/game/gameimage.h"
-#include "gui/thething.h"
+#include "core/session/gamesession.h"
+#include "core/session/receivers.h"
+#include "gui/mainwindow.h"
+#include "gui/widgets/imagebutton.h"
+#include "gui/widgets/spinbox.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -30,8 +34,20 @@ QString writeGameFolder(const QString& folder, const GameImage& image);
 GameImage readGameFolder(const QString& folder);
 
 /** Opens the main window on the game in folder, shown (and so activated), listening on listen. */
-std::unique_ptr<Tthething> openWindow(const QString& folder, const QHostAddress& listen,
-                                      const QString& logon = QStringLiteral("tester"));
+std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen,
+                                       const QString& logon = QStringLiteral("tester"));
+
+/** A control of a window by its name in the window's design; the test program stops when there is none. */
+template <typename T> T* control(const QObject* window, const char* designName)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(designName));
+    if (!found) qFatal("no control %s of that kind", designName);
+    return found;
+}
+template <typename T, typename W> T* control(const std::unique_ptr<W>& window, const char* designName)
+{
+    return control<T>(window.get(), designName);
+}
 
 /**
  * A peer that speaks the message wire format on address:port, acknowledges

@@ -2,7 +2,10 @@
 
 #include "core/platform/winereg.h"
 
+#include <QDate>
 #include <QDesktopServices>
+#include <QtEndian>
+#include <cstring>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -76,6 +79,15 @@ std::unique_ptr<QSettings> ownSettings()
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QStringLiteral("Quelvanti"), QStringLiteral("vorn"));
 #endif
+}
+
+void writeLastGame()
+{
+    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    quint64 bits = 0;
+    std::memcpy(&bits, &days, sizeof bits);
+    bits = qToLittleEndian(bits);
+    ownSettings()->setValue(QStringLiteral("LastGame"), QByteArray(reinterpret_cast<const char*>(&bits), sizeof bits));
 }
 
 void openGame(const QString& exePath, const QString& launcher)

@@ -17,6 +17,9 @@ QString logon();
 /** The program's own key, Software\Quelvanti\vorn ("Hints", "LastGame"). */
 std::unique_ptr<QSettings> ownSettings();
 
+/** Stores today as "LastGame": days since 30 December 1899 as an 8-byte double, zero fraction. */
+void writeLastGame();
+
 /** Starts worms2.exe without waiting: through launcher when given, else the platform's way. */
 void openGame(const QString& exePath, const QString& launcher);
 /** Opens a web page in the user's browser. */

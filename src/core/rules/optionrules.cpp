@@ -26,6 +26,11 @@ const Option* find(const QString& name)
     return nullptr;
 }
 
+const Option* byTag(int tag)
+{
+    return tag >= 1 && tag <= static_cast<int>(all().size()) ? &all()[static_cast<size_t>(tag - 1)] : nullptr;
+}
+
 QStringList names()
 {
     QStringList list;

@@ -27,6 +27,8 @@ const std::array<Option, 6>& all();
 /** The option of that command-line name, or nullptr. */
 const Option* find(const QString& name);
 
+/** The option of that code (1 to 6), or nullptr. */
+const Option* byTag(int tag);
 /** The command-line names, in tag order. */
 QStringList names();
 

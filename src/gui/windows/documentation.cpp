@@ -1,4 +1,4 @@
-#include "gui/documentation.h"
+#include "gui/windows/documentation.h"
 
 #include "gui/widgets/htmllite.h"
 

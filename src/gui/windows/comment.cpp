@@ -1,4 +1,4 @@
-#include "gui/comment.h"
+#include "gui/windows/comment.h"
 
 #include "core/platform/platform.h"
 #include "core/web/nmhttp.h"

@@ -1,0 +1,250 @@
+#include "core/session/gamesession.h"
+
+#include "core/game/gamefile.h"
+#include "core/platform/platform.h"
+#include "core/rules/optionrules.h"
+#include "core/rules/schemefile.h"
+
+#include <algorithm>
+
+using namespace GameLayout;
+
+GameSession::GameSession(QObject* parent) : QObject(parent) {}
+
+GameSession::~GameSession() = default;
+
+void GameSession::setGamePath(const QString& path)
+{
+    mGamePath = path;
+}
+
+QString GameSession::gameDataFile() const
+{
+    return GameFile::pathFor(mGamePath);
+}
+
+QString GameSession::schemeFolder() const
+{
+    return mGamePath + QStringLiteral("/Quillmark Schemes");
+}
+
+void GameSession::setTranscript(const QString& path)
+{
+    mTranscript.close();
+    if (path.isEmpty()) return;
+    mTranscript.setFileName(path);
+    if (!mTranscript.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        qWarning("quillmark: cannot open the transcript %s", qPrintable(path));
+}
+
+void GameSession::load()
+{
+    loadImage(GameFile::load(gameDataFile()));
+}
+
+void GameSession::loadImage(const GameImage& image)
+{
+    mGameData = image;
+    mPristine = image;
+    emit setupReplaced();
+    emit gameDataChanged();
+}
+
+void GameSession::save()
+{
+    emit aboutToSave();
+    GameFile::save(gameDataFile(), mGameData);
+}
+
+void GameSession::openGame()
+{
+    Platform::openGame(mGamePath + QStringLiteral("/worms2.exe"), mLauncher);
+}
+
+void GameSession::startGame()
+{
+    save();
+    openGame();
+}
+
+QString GameSession::playerName(int j) const
+{
+    return GameImage::validPlayer(j) ? mPristine.playerName(j) : QString();
+}
+
+QString GameSession::playerAddress(int j) const
+{
+    return GameImage::validPlayer(j) ? mPristine.playerAddress(j) : QString();
+}
+
+void GameSession::decideRole()
+{
+    if (playerAddress(0).isEmpty() || !isNetworkGame())
+        mRole = Role::Offline;
+    else
+        mRole = localPlayerIndex() == 0 ? Role::Host : Role::Player;
+}
+
+QString GameSession::roleText() const
+{
+    switch (mRole) {
+    case Role::Host:
+        return HostRoleText;
+    case Role::Player:
+        return PlayerRoleText;
+    case Role::Offline:
+        break;
+    }
+    return {};
+}
+
+void GameSession::setSelectedTeam(int team)
+{
+    if (GameImage::validTeam(team)) mSelectedTeam = team;
+}
+
+void GameSession::setHostTeam(int team)
+{
+    if (GameImage::validTeam(team)) mHostTeam = team;
+}
+
+QString GameSession::teamItemText(int k) const
+{
+    return k >= 0 && k < mGameData.usedTeamCount() ? mPristine.teamName(k) : QString();
+}
+
+QString GameSession::selectedTeamText() const
+{
+    return mShownTeam >= 0 ? teamItemText(mShownTeam) : mPristine.teamName(mSelectedTeam);
+}
+
+QString GameSession::wormRowName(int k, int row) const
+{
+    return GameImage::validWormRecord(row) ? mPristine.wormName(k, row) : QString();
+}
+
+int GameSession::wormRows(int k) const
+{
+    // Rows 9 and 10 are the extra worms; a larger count has nothing more to show.
+    return std::min(mGameData.wormCount(k), WormRecords + 2);
+}
+
+void GameSession::setOption(int tag, int value)
+{
+    const OptionRules::Option* option = OptionRules::byTag(tag);
+    if (!option) return;
+    if (option->twoBytes) {
+        // High byte first, as the box always stored it: value div 256, truncated toward zero.
+        mGameData.setByte(option->offset + 1, value / 256);
+        mGameData.setByte(option->offset, value);
+    } else {
+        mGameData.setByte(option->offset, value);
+    }
+    emit optionChanged(tag);
+    touched();
+}
+
+int GameSession::option(int tag) const
+{
+    const OptionRules::Option* option = OptionRules::byTag(tag);
+    return option ? OptionRules::read(mGameData, *option) : 0;
+}
+
+void GameSession::setWeaponStock(int team, int weapon, int value)
+{
+    if (!GameImage::validTeam(team) || !GameImage::validWeapon(weapon)) return;
+    mGameData.setByte(weaponStock(team, weapon), value);
+    emit stockChanged(team, weapon);
+    touched();
+}
+
+void GameSession::setWormCount(int team, int count)
+{
+    if (!GameImage::validTeam(team)) return;
+    mGameData.setByte(wormCount(team), count);
+    emit wormCountChanged(team);
+    touched();
+}
+
+void GameSession::setWormEnergy(int team, int row, int value, const QString& shownText)
+{
+    if (!GameImage::validTeam(team) || row < 0 || row > WormRecords + 1) return;
+    if (row < WormRecords)
+        mGameData.setWord(wormEnergy(team, row), value);
+    else
+        mGameData.setByte(weaponStock(team, row == WormRecords ? NinthWormWeapon : TenthWormWeapon), value);
+    emit energyChanged(team, row, shownText);
+    touched();
+}
+
+void GameSession::setTeamController(int team, int value)
+{
+    if (!GameImage::validTeam(team)) return;
+    mGameData.setByte(teamController(team), value);
+    emit teamsChanged();
+    touched();
+}
+
+bool GameSession::addTeam(TeamKind kind, bool adding, int strength)
+{
+    const int count = mGameData.teamCount();
+    if (adding && count >= MaxTeams) {
+        tell(SixTeamsMax);
+        return false;
+    }
+    if (kind == TeamKind::Computer)
+        mGameData.setByte(teamController(adding ? count : mSelectedTeam), strength + ComputerStrengthBase);
+    if (adding) mGameData.setByte(TeamCount, count + 1);
+    emit teamsChanged();
+    touched();
+    return true;
+}
+
+void GameSession::applyScheme(const QByteArray& scheme)
+{
+    SchemeFile::apply(mGameData, scheme);
+    emit setupReplaced();
+    touched();
+}
+
+void GameSession::applySetup(const GameImage& image)
+{
+    GameImage::Bytes& to = mGameData.bytes();
+    const GameImage::Bytes& from = image.bytes();
+    to[TeamCount] = from[TeamCount];
+    std::copy(from.begin() + team(0), from.begin() + team(MaxTeams), to.begin() + team(0));
+    for (const OptionRules::Option& option : OptionRules::all()) {
+        to[static_cast<size_t>(option.offset)] = from[static_cast<size_t>(option.offset)];
+        if (option.twoBytes) to[static_cast<size_t>(option.offset + 1)] = from[static_cast<size_t>(option.offset + 1)];
+    }
+    emit teamsChanged();
+    emit setupReplaced();
+    touched();
+}
+
+void GameSession::restoreGameData(const GameImage& image)
+{
+    mGameData = image;
+    emit teamsChanged();
+    emit setupReplaced();
+    touched();
+}
+
+void GameSession::log(const QString& line)
+{
+    emit logged(line);
+    if (mTranscript.isOpen()) {
+        mTranscript.write(line.toUtf8() + '\n');
+        mTranscript.flush();
+    }
+}
+
+void GameSession::tell(const QString& text)
+{
+    emit messageShown(text);
+}
+
+void GameSession::touched()
+{
+    emit gameDataChanged();
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "core/game/gameimage.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// One game being edited: the working image of game.dat and the image as
+// loaded, the players and this copy's role, and the teams the editors and the
+// host's messages work on. Every change of the working image goes through a
+// setter here, which applies the value rules and says what changed, so the
+// windows only redraw and the receivers of the host's messages need no window.
+class GameSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Role { Offline, Host, Player };
+    enum class TeamKind { Human, Computer };
+
+    static inline const QString HostRoleText = QStringLiteral("the Host (You do all the editing :))");
+    static inline const QString PlayerRoleText =
+        QStringLiteral("a Player (The controls are disabled, only host may edit)");
+    static inline const QString SixTeamsMax = QStringLiteral("Unable to add team , 6 teams max.");
+
+    explicit GameSession(QObject* parent = nullptr);
+    ~GameSession() override;
+
+    // ---- The game's files ----
+    void setGamePath(const QString& path);
+    QString gamePath() const { return mGamePath; }
+    /** <game>/data/game.dat. */
+    QString gameDataFile() const;
+    /** <game>/Quillmark Schemes. */
+    QString schemeFolder() const;
+    void setLogon(const QString& logon) { mLogon = logon; }
+    /** The front end's log-on name: the sender of this copy's chat lines. */
+    QString logon() const { return mLogon; }
+    /** Every log line is also appended to this file; a file that cannot be opened is passed over. */
+    void setTranscript(const QString& path);
+    /** The program that opens worms2.exe instead of the platform's way; empty for the platform's way. */
+    void setLauncher(const QString& launcher) { mLauncher = launcher; }
+
+    /** Reads game.dat into both images; raises QuillError (both images stay as they were). */
+    void load();
+    /** Takes image as the game as loaded (both images). */
+    void loadImage(const GameImage& image);
+    /** Writes the working image to game.dat whole; raises QuillError. */
+    void save();
+    /** Opens worms2.exe from the game folder without waiting; raises QuillError when it cannot start. */
+    void openGame();
+    /** Saves, then opens the game. */
+    void startGame();
+
+    const GameImage& gameData() const { return mGameData; }
+    /** The image as loaded: the source of every name shown and of the players' addresses. */
+    const GameImage& pristine() const { return mPristine; }
+
+    // ---- Players and role ----
+    /** Entry j of the player table as loaded; empty outside 0..11. */
+    QString playerName(int j) const;
+    QString playerAddress(int j) const;
+    /** PlayerCount, limited to the 12 entries of the table. */
+    int playerCount() const { return mGameData.usedPlayerCount(); }
+    /** The host's address is not empty. */
+    bool isNetworkGame() const { return mGameData.isNetworkGame(); }
+    int localPlayerIndex() const { return mGameData.localPlayerIndex(); }
+    /** Decides the role from the working image (offline, host or player). */
+    void decideRole();
+    Role role() const { return mRole; }
+    bool isHost() const { return mRole == Role::Host; }
+    bool isPlayer() const { return mRole == Role::Player; }
+    /** The greeting's sentence for the role; empty offline. */
+    QString roleText() const;
+
+    // ---- Teams the editors work on ----
+    /** The team whose worms, controller and weapons the editors show and change. */
+    int selectedTeam() const { return mSelectedTeam; }
+    void setSelectedTeam(int team);
+    /** The team of the host's last team message (0 until one arrives). */
+    int hostTeam() const { return mHostTeam; }
+    void setHostTeam(int team);
+    /** The team selected in the window's team list, or -1 when none is. */
+    int shownTeam() const { return mShownTeam; }
+    void setShownTeam(int team) { mShownTeam = team; }
+    /** The team list's item for slot k: the slot's name while k is in use, else empty. */
+    QString teamItemText(int k) const;
+    /** The name the log lines give the selected team (its name even when the list shows none). */
+    QString selectedTeamText() const;
+    /** The worm names of the worm list of team k: rows 0..7 named, the extra worms' rows empty. */
+    QString wormRowName(int k, int row) const;
+    /** Rows the worm list of team k shows: its worm count, at most the 10 worms there can be data for. */
+    int wormRows(int k) const;
+
+    // ---- Changes (each stores by the value rules and emits what changed) ----
+    /** An option by its code 1..6; a byte option keeps the low 8 bits, the girder restriction two bytes. */
+    void setOption(int tag, int value);
+    int option(int tag) const;
+    void setWeaponStock(int team, int weapon, int value);
+    void setWormCount(int team, int count);
+    /**
+     * The energy of a row of team's worm list: rows 0..7 a worm's two-byte
+     * energy, row 8 the 9th worm (stock 1) and row 9 the 10th (stock 29), one
+     * byte. shownText is what the row shows after the value.
+     */
+    void setWormEnergy(int team, int row, int value, const QString& shownText);
+    void setTeamController(int team, int value);
+    /**
+     * Adds a team (adding) or sets the selected team's computer strength;
+     * at six teams an add is refused with a message and changes nothing.
+     */
+    bool addTeam(TeamKind kind, bool adding, int strength = 0);
+    /** Applies a 330-byte scheme: all six slots' stocks and the options. */
+    void applyScheme(const QByteArray& scheme);
+    /** Takes the edited part of image (teams, stocks, worms, options) into the working image. */
+    void applySetup(const GameImage& image);
+    /** Puts back a whole working image (undo of a whole-setup change). */
+    void restoreGameData(const GameImage& image);
+
+    /** A change of an option or weapon box not yet sent (shared by those boxes). */
+    bool valueChanged() const { return mValueChanged; }
+    void setValueChanged(bool changed) { mValueChanged = changed; }
+
+    /** Appends a line to the chat view (and the transcript). */
+    void log(const QString& line);
+    /** A plain message box for the user. */
+    void tell(const QString& text);
+
+signals:
+    void optionChanged(int tag);
+    void stockChanged(int team, int weapon);
+    void wormCountChanged(int team);
+    void energyChanged(int team, int row, const QString& shownText);
+    /** The number of teams or a controller changed: the team list is rebuilt. */
+    void teamsChanged();
+    /** Many values changed at once (a scheme, a whole setup). */
+    void setupReplaced();
+    /** Any change of the working image. */
+    void gameDataChanged();
+    void logged(const QString& line);
+    void messageShown(const QString& text);
+    /** The working image is about to be written: the team list loses its selection. */
+    void aboutToSave();
+
+private:
+    void touched();
+
+    QString mGamePath;
+    QString mLogon;
+    QString mLauncher;
+    QFile mTranscript;
+    GameImage mGameData;
+    GameImage mPristine;
+    Role mRole = Role::Offline;
+    int mSelectedTeam = 0;
+    int mHostTeam = 0;
+    int mShownTeam = -1;
+    bool mValueChanged = false;
+};

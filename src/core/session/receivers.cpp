@@ -1,0 +1,157 @@
+#include "core/session/receivers.h"
+
+#include "core/error.h"
+#include "core/game/weaponnames.h"
+#include "core/rules/optionrules.h"
+#include "core/rules/valuerules.h"
+#include "core/session/gamesession.h"
+
+#include <QString>
+#include <algorithm>
+
+using namespace GameLayout;
+using ValueRules::number;
+
+namespace {
+
+// The usual text-to-integer conversion; a text that is not a number (or does
+// not fit an int) stops the receiver.
+struct NotANumber
+{
+};
+
+int integerOf(const QByteArray& field)
+{
+    int value = 0;
+    if (!ValueRules::toInt(QString::fromLatin1(field), &value)) throw NotANumber{};
+    return value;
+}
+
+template <typename Receiver> void receive(Receiver&& receiver)
+{
+    try {
+        receiver();
+    } catch (const NotANumber&) {
+        // Stops here: nothing after it happens.
+    }
+}
+
+QString wormsLine(const QString& who, qint64 oldCount, qint64 newCount, const QString& team)
+{
+    // Wide arithmetic: the counts are any ints a sender writes.
+    if (newCount > oldCount) {
+        const qint64 n = newCount - oldCount;
+        return who + QStringLiteral(" added ") + QString::number(n) + u' ' +
+               ValueRules::wormWord(static_cast<int>(std::min<qint64>(n, 2))) + QStringLiteral(" to team : ") +
+               team;
+    }
+    const qint64 n = oldCount - newCount;
+    return who + QStringLiteral(" took ") + QString::number(n) + u' ' +
+           ValueRules::wormWord(static_cast<int>(std::min<qint64>(n, 2))) + QStringLiteral(" from the team : ") +
+           team;
+}
+
+} // namespace
+
+namespace Receivers {
+
+void chat(GameSession& session, const QByteArray& from, const QByteArray& msg)
+{
+    session.log(u'[' + QString::fromLatin1(from) + QStringLiteral("] ") + QString::fromLatin1(msg));
+}
+
+void changes(GameSession& session, const QByteArray& from, const QByteArray& msg)
+{
+    receive([&] {
+        if (from == "Ca1" && !msg.isEmpty()) {
+            const int strength = static_cast<unsigned char>(msg.at(0));
+            session.addTeam(GameSession::TeamKind::Computer, true, strength);
+            session.log(QStringLiteral(">>>>Host Added Computer Team, Strength ") + number(strength));
+        }
+        if (from == "Ca0" && !msg.isEmpty()) {
+            const int strength = static_cast<unsigned char>(msg.at(0));
+            session.setTeamController(session.hostTeam(), strength + ComputerStrengthBase);
+            session.log(QStringLiteral(">>>>Host Edited Computer Team to Strength ") + number(strength));
+        }
+        if (from == "Ha1") {
+            const int player = integerOf(msg);
+            const int count = session.gameData().teamCount();
+            if (count < MaxTeams) session.setTeamController(count, player);
+            session.addTeam(GameSession::TeamKind::Human, true);
+            session.log(QStringLiteral(">>>Host Added Human Team Controlled by ") + session.playerName(player));
+        }
+        if (from.isEmpty()) return;
+        const OptionRules::Option* option = OptionRules::byTag(static_cast<unsigned char>(from.at(0)));
+        if (!option) return;
+        // The value as the option's box holds it: brought into the box's range.
+        const int value = ValueRules::clamp(integerOf(msg), option->minimum, option->maximum);
+        session.setOption(option->tag, value);
+        session.setValueChanged(true);
+        session.log(QStringLiteral(">>>>Host Changed ") + QString::fromLatin1(option->control) +
+                    QStringLiteral(" to ") + number(value));
+    });
+}
+
+void start(GameSession& session, const QByteArray& from, const QByteArray& msg)
+{
+    receive([&] {
+        if (from == "Go") {
+            try {
+                session.startGame();
+            } catch (const QuillError& error) {
+                // Nobody at this copy asked for the start: say why nothing happened.
+                session.log(QStringLiteral("The host started the game, but it could not start here: ") +
+                            error.text());
+            }
+        }
+        if (from == "T") {
+            const int team = integerOf(msg);
+            if (GameImage::validTeam(team)) {
+                session.setHostTeam(team);
+                session.setSelectedTeam(team);
+            }
+        }
+    });
+}
+
+void weapons(GameSession& session, const QByteArray& from, const QByteArray& msg)
+{
+    receive([&] {
+        const int weapon = integerOf(from);
+        if (!GameImage::validWeapon(weapon)) return;
+        const int value = integerOf(msg);
+        const int team = session.hostTeam();
+        session.setWeaponStock(team, weapon, value);
+        session.log(QStringLiteral(">>>>Host Changed ") + WeaponNames().at(weapon) + QStringLiteral(" to ") +
+                    number(value) + QStringLiteral(" for team : ") + session.teamItemText(team));
+    });
+}
+
+void worms(GameSession& session, const QByteArray& from, const QByteArray& msg)
+{
+    receive([&] {
+        const int newCount = integerOf(msg);
+        const int oldCount = integerOf(from);
+        const int team = session.hostTeam();
+        session.setWormCount(team, newCount);
+        session.log(wormsLine(QStringLiteral(">>>>Host"), oldCount, newCount, session.teamItemText(team)));
+    });
+}
+
+void energy(GameSession& session, const QByteArray& from, const QByteArray& msg)
+{
+    receive([&] {
+        const int row = integerOf(from);
+        const int value = integerOf(msg);
+        const int team = session.hostTeam();
+        if (row < 0 || row > WormRecords + 1 || row >= session.gameData().wormCount(team)) return;
+        // The 10th worm's row shows the text as it came; the others the number.
+        const QString shown = row == WormRecords + 1 ? QString::fromLatin1(msg) : number(value);
+        session.setWormEnergy(team, row, value, shown);
+        if (row <= WormRecords)
+            session.log(QStringLiteral(">>>>Host changed worm ") + session.wormRowName(team, row) +
+                        QStringLiteral(" to ") + number(value));
+    });
+}
+
+} // namespace Receivers

@@ -1,0 +1,230 @@
+// The main window's life: creation (the game is loaded), the first
+// activation (the role shapes the window), and closing.
+#include "gui/mainwindow.h"
+
+#include "core/error.h"
+#include "core/platform/platform.h"
+#include "core/session/channels.h"
+#include "core/session/gamesession.h"
+#include "gui/panels/aboutpanel.h"
+#include "gui/panels/chatpanel.h"
+#include "gui/panels/hintspanel.h"
+#include "gui/panels/optionspanel.h"
+#include "gui/panels/schememenu.h"
+#include "gui/panels/secretpanel.h"
+#include "gui/panels/startpanel.h"
+#include "gui/panels/teamspanel.h"
+#include "gui/panels/weaponspanel.h"
+#include "gui/widgets/accessibility.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/handler.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QScreen>
+
+namespace {
+
+constexpr int OfflineWidth = 411;
+constexpr int Height = 376;
+
+} // namespace
+
+MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
+    : QWidget(parent), mOptions(options), mSession(new GameSession(this)),
+      mChannels(new ChannelSet(*mSession, options.listen, this))
+{
+    Terminate = [] { QCoreApplication::quit(); };
+    mSession->setTranscript(options.transcript);
+    mSession->setLauncher(options.launcher);
+    setUpWindow();
+
+    const PanelContext context{this, *mSession, *mChannels};
+    mTeams = new TeamsPanel(context);
+    mWeapons = new WeaponsPanel(context);
+    mOptionsPanel = new OptionsPanel(context);
+    mStart = new StartPanel(
+        context, [this] { commitPendingEdits(); }, [this] { mChat->focusView(); },
+        [this] {
+            if (Terminate) Terminate();
+        });
+    mSchemes = new SchemeMenu(context);
+    mAbout = new AboutPanel(context);
+    mChat = new ChatPanel(context, [this] { emergencyStart(); });
+    mSecret = new SecretPanel(context, *mTeams);
+    mHints = new HintsPanel(context);
+    mTeams->setWeapons(mWeapons);
+    connect(mWeapons, &WeaponsPanel::weaponListKey, mSecret,
+            [this](int key, Qt::KeyboardModifiers modifiers) {
+                runHandler(this, [&] { mSecret->wepsnamesKeyDown(key, modifiers); });
+            });
+    connect(mTeams, &TeamsPanel::status, mHints, &HintsPanel::setStatus);
+    connect(mSession, &GameSession::messageShown, this, [this](const QString& text) { Dialogs::message(this, text); });
+    connect(mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
+        if (channel == ChannelSet::Changes || channel == ChannelSet::Weapons) setWindowTitle(Panel::Caption);
+    });
+
+    FormCreate();
+    mChannels->applySenderPolicies();
+    mChannels->listen();
+    Accessibility::describeControls(this);
+    centre();
+}
+
+MainWindow::~MainWindow()
+{
+    // While the controls are torn down (a box losing the focus signals its
+    // exit) no handler may run any more.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+    mSession->blockSignals(true);
+}
+
+void MainWindow::setUpWindow()
+{
+    setObjectName(QStringLiteral("thething"));
+    setWindowTitle(Panel::Caption);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    pal.setColor(QPalette::Base, Qt::black);
+    pal.setColor(QPalette::AlternateBase, QColor(0, 40, 0));
+    pal.setColor(QPalette::Text, QColor(0, 255, 0));
+    pal.setColor(QPalette::Button, QColor(0, 48, 0));
+    pal.setColor(QPalette::ButtonText, QColor(0, 255, 0));
+    pal.setColor(QPalette::Highlight, QColor(0, 128, 0));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::ToolTipBase, Qt::black);
+    pal.setColor(QPalette::ToolTipText, QColor(0, 255, 0));
+    // Frames and bevels in greens, so boxes stand out on the black window.
+    pal.setColor(QPalette::Light, QColor(0, 200, 0));
+    pal.setColor(QPalette::Midlight, QColor(0, 150, 0));
+    pal.setColor(QPalette::Mid, QColor(0, 110, 0));
+    pal.setColor(QPalette::Dark, QColor(0, 90, 0));
+    pal.setColor(QPalette::Shadow, QColor(0, 60, 0));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("Comic Sans MS"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(662, Height);
+}
+
+void MainWindow::FormCreate()
+{
+    setFixedWidth(OfflineWidth);
+    mStart->showPictures();
+    mSchemes->showPictures();
+    mAbout->showPictures();
+    runHandler(this, [this] {
+        mSession->setGamePath(mOptions.gameDir ? *mOptions.gameDir : Platform::gamePath());
+        mSession->setLogon(mOptions.logon ? *mOptions.logon : Platform::logon());
+        mSession->load();
+    });
+    // The role follows from the file as loaded: the window takes its final width before it is first shown.
+    mSession->decideRole();
+    if (!mSession->playerAddress(0).isEmpty()) setFixedWidth(OfflineWidth + mChat->frame()->width());
+}
+
+void MainWindow::centre()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        // Centred at the size the window keeps, but never off the screen's top left.
+        move(std::max(area.left(), area.center().x() - width() / 2),
+             std::max(area.top(), area.center().y() - Height / 2));
+    }
+}
+
+void MainWindow::FormActivate()
+{
+    const GameSession::Role role = mSession->role();
+    mWeapons->applyRole(role);
+    mSchemes->applyRole(role);
+    mSession->setValueChanged(false);
+    mAbout->layoutPanel();
+    mHints->readSetting();
+
+    const int local = mSession->localPlayerIndex();
+    const QString localAddress = mSession->playerAddress(local);
+
+    const QString gamePath = mSession->gamePath();
+    if (!gamePath.isEmpty() && QDir(gamePath).exists() && !QDir(mSession->schemeFolder()).exists())
+        QDir().mkdir(mSession->schemeFolder());
+    for (const QString& leftover : {QStringLiteral("Install.exe"), QStringLiteral("UnInstall.exe")}) {
+        if (QFile::exists(leftover)) QFile::remove(leftover);
+    }
+    if (QFile::exists(QStringLiteral("/wee.wee"))) QFile::remove(QStringLiteral("/wee.wee"));
+
+    if (!mSession->playerAddress(0).isEmpty()) {
+        QFrame* chat = mChat->frame();
+        chat->move(width() - chat->width(), 0);
+        chat->show();
+        mChat->focusInput();
+        mSession->log(QStringLiteral("VORN Chat V1.0"));
+        mTeams->applyRole(role);
+        mOptionsPanel->applyRole(role);
+        mStart->applyRole(role);
+    }
+    mSession->log(QStringLiteral("Welcome to vorn chat, your ip is ") + localAddress);
+    mSession->log(QStringLiteral("and you are ") + mSession->roleText());
+    mSession->log(QStringLiteral("You might have to wait a bit for everyone to get here."));
+    mSession->log(QStringLiteral("Thanks for using vorn :)."));
+    mSession->log(QStringLiteral("Marro and Pellow."));
+    // A port held by another program is silent, but say so once so the user knows why nothing arrives.
+    const QStringList unbound = mChannels->unboundPorts();
+    if (!unbound.isEmpty())
+        mSession->log(QStringLiteral("Note: could not listen on port(s) ") + unbound.join(QStringLiteral(", ")) +
+                      QStringLiteral("; messages on them will not arrive."));
+}
+
+void MainWindow::FormClose()
+{
+    const QString gamePath = mSession->gamePath();
+    if (!gamePath.isEmpty()) QFile::remove(gamePath + QStringLiteral("/sch.tmp"));
+    mHints->storeSetting();
+    if (mSession->isNetworkGame()) {
+        // An edit still in a box reaches the players before the file is written.
+        commitPendingEdits();
+        mSession->save();
+    }
+}
+
+void MainWindow::commitPendingEdits()
+{
+    mOptionsPanel->commitPendingEdit();
+    mWeapons->commitPendingEdit();
+    mTeams->commitPendingEdit();
+}
+
+void MainWindow::emergencyStart()
+{
+    mStart->openGameOrTell();
+    close();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The steps run once, on the first activation: running them again would
+    // repeat the greeting each time.
+    if (mActivated) return;
+    mActivated = true;
+    runHandler(this, [this] { FormActivate(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!mClosed) {
+        mClosed = true;
+        runHandler(this, [this] { FormClose(); });
+    }
+    event->accept();
+}

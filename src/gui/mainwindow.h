@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/session/startoptions.h"
+
+#include <QWidget>
+#include <functional>
+
+class AboutPanel;
+class ChannelSet;
+class ChatPanel;
+class GameSession;
+class HintsPanel;
+class OptionsPanel;
+class SchemeMenu;
+class SecretPanel;
+class StartPanel;
+class TeamsPanel;
+class WeaponsPanel;
+
+// The main window (design name "thething"): it composes the panels, loads
+// the game when it is created, shapes itself for the role when it is first
+// shown, and saves a network game when it closes.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const StartOptions& options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    GameSession& session() const { return *mSession; }
+    ChannelSet& channels() const { return *mChannels; }
+
+    /** Ends the program without the close handling (the offline start); replaceable in tests. */
+    std::function<void()> Terminate;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setUpWindow();
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    /** Sends an edit still held in a box, as if the box were left. */
+    void commitPendingEdits();
+    void emergencyStart();
+    void centre();
+
+    StartOptions mOptions;
+    GameSession* mSession;
+    ChannelSet* mChannels;
+    TeamsPanel* mTeams;
+    WeaponsPanel* mWeapons;
+    OptionsPanel* mOptionsPanel;
+    SchemeMenu* mSchemes;
+    StartPanel* mStart;
+    SecretPanel* mSecret;
+    ChatPanel* mChat;
+    AboutPanel* mAbout;
+    HintsPanel* mHints;
+    bool mActivated = false;
+    bool mClosed = false;
+};

@@ -1,0 +1,230 @@
+// The about panel, the options menu and the web links.
+#include "gui/panels/aboutpanel.h"
+
+#include "core/platform/platform.h"
+#include "core/session/gamesession.h"
+#include "gui/windows/comment.h"
+#include "gui/windows/documentation.h"
+#include "gui/widgets/controls.h"
+#include "gui/widgets/handler.h"
+#include "gui/widgets/imagebutton.h"
+#include "gui/widgets/pictures.h"
+#include "gui/widgets/weblinks.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+using Controls::label;
+using Controls::place;
+
+namespace {
+
+// One step of the roll: the panel's new height, painted at once so the roll shows.
+void setPanelHeight(QFrame* panel, int height)
+{
+    panel->setGeometry(panel->x(), panel->y(), panel->width(), height);
+    panel->repaint();
+}
+
+void colour(QLabel* l, const QColor& c)
+{
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, c);
+    l->setPalette(pal);
+}
+
+void font(QLabel* l, const char* family, int pixels, bool bold)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    l->setFont(f);
+}
+
+// A label that opens a page: a left click on it runs handler.
+class LinkClick : public QObject
+{
+public:
+    LinkClick(QLabel* link, std::function<void()> handler) : QObject(link), mHandler(std::move(handler))
+    {
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            mHandler();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> mHandler;
+};
+
+} // namespace
+
+AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
+{
+    QWidget* w = window();
+    const QColor lime(0, 255, 0);
+
+    mOptionsButton = place(new ImageButton(w), "reg", 153, 287, 69, 85);
+    mOptionsButton->setScaledContents(true);
+    mOptionsButton->setAccessibleName(QStringLiteral("Options"));
+    mOptionsUp = Controls::hiddenPicture(w, "regup", Pictures::get(QStringLiteral("reg-up"), {72, 91}));
+    mOptionsDown = Controls::hiddenPicture(w, "regdown", QPixmap());
+    mAboutButton = place(new ImageButton(w), "about", 148, 218, 50, 60);
+    mAboutButton->setScaledContents(true);
+    mAboutButton->setToolTip(QStringLiteral("About"));
+    // The about button carries its released picture from the design.
+    mAboutUp = Controls::hiddenPicture(w, "aboutup", Pictures::get(QStringLiteral("about-up"), {100, 120}));
+    mAboutDown = Controls::hiddenPicture(w, "aboutdown", QPixmap());
+    QLabel* aboutDown = mAboutDown;
+    mAboutButton->setPictures(mAboutUp->pixmap(), [aboutDown] {
+        if (aboutDown->pixmap().isNull())
+            aboutDown->setPixmap(Pictures::get(QStringLiteral("about-down"), {100, 120}));
+        return aboutDown->pixmap();
+    });
+
+    mOptionsMenu = new QMenu(w);
+    mOptionsMenu->setObjectName(QStringLiteral("regpop"));
+    mOptionsMenu->setLayoutDirection(Qt::RightToLeft);
+    mHelpForumAction = mOptionsMenu->addAction(QStringLiteral("Go to Help Forum"));
+    mHelpForumAction->setObjectName(QStringLiteral("GotoHelpForum1"));
+    mDocumentationAction = mOptionsMenu->addAction(QStringLiteral("View Documentation"));
+    mDocumentationAction->setObjectName(QStringLiteral("ViewDocumentation1"));
+    mCommentAction = mOptionsMenu->addAction(QStringLiteral("Make Comment, Suggestion, Bug Report etc"));
+    mCommentAction->setObjectName(QStringLiteral("MakeCommentSuggestionBugReportetc1"));
+
+    mPanel = place(new QFrame(w), "aboutpanel", 0, 0, 404, 0);
+    mPanel->setAutoFillBackground(true);
+    mBackground = place(new QLabel(mPanel), "aboutbacking", 0, 0, 404, 376);
+    mBackground->setAlignment(Qt::AlignCenter);
+    mVersion = label(mPanel, "Label16", QStringLiteral("Version : 1.0"), 1, 9, 402, 20);
+    mVersion->setAlignment(Qt::AlignHCenter);
+    colour(mVersion, lime);
+    font(mVersion, "Engravers MT", 13, true);
+    mThanks = label(mPanel, "Label7",
+                    QStringLiteral("Quillmark was made by Pellow and Marro. We hope you have as much fun with it as "
+                                   "we had making it! A big thank you to all our beta testers and to everyone who "
+                                   "gave us ideas."),
+                    8, 32, 388, 100);
+    mThanks->setAlignment(Qt::AlignHCenter);
+    mThanks->setWordWrap(true);
+    colour(mThanks, Qt::white);
+    font(mThanks, "Comic Sans MS", 13, true);
+    mCredits = label(mPanel, "st1", QStringLiteral("Programming : the Programmer   Game : the makers of Worms 2"),
+                     8, 137, 388, 20);
+    mMoreCredits = label(mPanel, "st2",
+                         QStringLiteral("Head Research : the Head Researcher\nBeta Testing : the Beta Testers"), 8,
+                         161, 388, 28);
+    mDocumentationCredits = label(mPanel, "Label11",
+                                  QStringLiteral("Documentation : the Documentation Writer\nScheme Documentation : "
+                                                 "the Scheme Documentation Writer"),
+                                  8, 192, 388, 46);
+    for (QLabel* credit : {mCredits, mMoreCredits, mDocumentationCredits})
+        credit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    mBackButton = place(new ImageButton(mPanel), "goback", 4, 242, 25, 81);
+    mBackButton->setAccessibleName(QStringLiteral("Back"));
+    // Its pictures are made when the panel first opens.
+    mGreetings = label(mPanel, "st4",
+                       QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to "
+                                      "every worm that ever went down fighting."),
+                       36, 248, 360, 100);
+    mGreetings->setAlignment(Qt::AlignHCenter);
+    mGreetings->setWordWrap(true);
+    mProgramPage = label(mPanel, "ad", WebLinks::programPage(), 8, 358, 240, 16);
+    mAuthorPage = label(mPanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
+    mPanel->raise();
+
+    connect(mAboutButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::aboutClick));
+    connect(mBackButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::gobackClick));
+    connect(mOptionsButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::regClick));
+    new LinkClick(mProgramPage, [this] { runHandler(window(), [this] { programPageClick(); }); });
+    new LinkClick(mAuthorPage, [this] { runHandler(window(), [this] { authorPageClick(); }); });
+    connect(mHelpForumAction, &QAction::triggered, this, guarded(this, &AboutPanel::helpForumClick));
+    connect(mDocumentationAction, &QAction::triggered, this, guarded(this, &AboutPanel::documentationClick));
+    connect(mCommentAction, &QAction::triggered, this, guarded(this, &AboutPanel::commentClick));
+}
+
+void AboutPanel::showPictures()
+{
+    QLabel* down = mOptionsDown;
+    mOptionsButton->setPictures(mOptionsUp->pixmap(), [down] {
+        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("reg-down"), {72, 91}));
+        return down->pixmap();
+    });
+    mOptionsButton->setToolTip(QStringLiteral("Extra vorn Options"));
+}
+
+void AboutPanel::layoutPanel()
+{
+    mVersion->setGeometry(1, mVersion->y(), mPanel->width() - 2, mVersion->height());
+    mPanel->setGeometry(mPanel->x(), mPanel->y(), 404, mPanel->height());
+}
+
+void AboutPanel::loadPanelPictures()
+{
+    if (!mBackground->pixmap().isNull()) return;
+    mBackground->setPixmap(Pictures::get(QStringLiteral("aboutbacking"), {404, 333}));
+    mBackButton->setPictures(Pictures::get(QStringLiteral("goback-up"), {25, 81}),
+                             Pictures::get(QStringLiteral("goback-down"), {25, 81}));
+}
+
+void AboutPanel::aboutClick()
+{
+    // Unrolls downwards from nothing to the window's outer height less 25.
+    const int last = window()->frameGeometry().height() - 25;
+    loadPanelPictures();
+    mPanel->raise();
+    for (int height = 0; height <= last; ++height)
+        setPanelHeight(mPanel, height);
+}
+
+void AboutPanel::gobackClick()
+{
+    for (int height = window()->frameGeometry().height() - 27; height >= 0; --height)
+        setPanelHeight(mPanel, height);
+}
+
+void AboutPanel::regClick()
+{
+    mOptionsMenu->popup(popupPoint(mOptionsButton));
+}
+
+void AboutPanel::programPageClick()
+{
+    Platform::openUrl(WebLinks::programPage());
+}
+
+void AboutPanel::authorPageClick()
+{
+    Platform::openUrl(WebLinks::authorPage());
+}
+
+void AboutPanel::helpForumClick()
+{
+    Platform::openUrl(WebLinks::helpForumAddress());
+}
+
+// Both windows are modal, but the handler does not wait for them to close:
+// waiting here would hold back the host's messages (the start among them)
+// for as long as the user reads.
+void AboutPanel::documentationClick()
+{
+    if (!mDocumentation) mDocumentation = new Tdoc(window());
+    mDocumentation->open();
+}
+
+void AboutPanel::commentClick()
+{
+    if (!mComment) mComment = new Tbugrep(window(), mSession.logon());
+    mComment->open();
+}

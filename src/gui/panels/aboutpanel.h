@@ -1,0 +1,65 @@
+#pragma once
+
+#include "gui/panels/panel.h"
+
+#include <functional>
+
+class ImageButton;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class Tbugrep;
+class Tdoc;
+
+// The about image and the panel it rolls down over the window, the options
+// image with its menu (help forum, documentation, comment form) and the
+// labels that open web pages. The documentation and comment windows are made
+// when first asked for.
+class AboutPanel : public Panel
+{
+    Q_OBJECT
+
+public:
+    explicit AboutPanel(const PanelContext& context);
+
+    /** Gives the options image its released picture (window creation). */
+    void showPictures();
+    /** Lays out the panel for the window's width (activation). */
+    void layoutPanel();
+
+private:
+    void aboutClick();
+    void gobackClick();
+    void regClick();
+    void programPageClick();
+    void authorPageClick();
+    void helpForumClick();
+    void documentationClick();
+    void commentClick();
+    void loadPanelPictures();
+
+    ImageButton* mAboutButton;
+    QLabel* mAboutUp;
+    QLabel* mAboutDown;
+    QFrame* mPanel;
+    QLabel* mBackground;
+    QLabel* mVersion;
+    QLabel* mThanks;
+    QLabel* mCredits;
+    QLabel* mMoreCredits;
+    QLabel* mDocumentationCredits;
+    ImageButton* mBackButton;
+    QLabel* mGreetings;
+    QLabel* mProgramPage;
+    QLabel* mAuthorPage;
+    ImageButton* mOptionsButton;
+    QLabel* mOptionsUp;
+    QLabel* mOptionsDown;
+    QMenu* mOptionsMenu;
+    QAction* mHelpForumAction;
+    QAction* mDocumentationAction;
+    QAction* mCommentAction;
+    Tdoc* mDocumentation = nullptr;
+    Tbugrep* mComment = nullptr;
+};

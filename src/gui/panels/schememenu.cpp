@@ -1,0 +1,89 @@
+// Scheme files: saving and loading the weapon stocks and game options.
+#include "gui/panels/schememenu.h"
+
+#include "core/rules/schemefile.h"
+#include "gui/widgets/controls.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/handler.h"
+#include "gui/widgets/imagebutton.h"
+#include "gui/widgets/pictures.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+const QString SchemeFilter = QStringLiteral("Quillmark Scheme File|*.QMS");
+
+} // namespace
+
+SchemeMenu::SchemeMenu(const PanelContext& context) : Panel(context)
+{
+    QWidget* w = window();
+    mButton = Controls::place(new ImageButton(w), "scheme", 78, 283, 73, 89);
+    mButton->setToolTip(QStringLiteral("Load / Save Scheme"));
+    mButton->setAccessibleName(QStringLiteral("Scheme"));
+    mUpPicture = Controls::hiddenPicture(w, "schemeup", Pictures::get(QStringLiteral("scheme-up"), {70, 88}));
+    mDownPicture = Controls::hiddenPicture(w, "schemedown", QPixmap());
+
+    mMenu = new QMenu(w);
+    mMenu->setObjectName(QStringLiteral("schemepop"));
+    mSaveAction = mMenu->addAction(QStringLiteral("Save Scheme"));
+    mSaveAction->setObjectName(QStringLiteral("SaveScheme1"));
+    mLoadAction = mMenu->addAction(QStringLiteral("Load Scheme"));
+    mLoadAction->setObjectName(QStringLiteral("LoadScheme1"));
+
+    connect(mButton, &ImageButton::clicked, this, guarded(this, &SchemeMenu::schemeClick));
+    connect(mSaveAction, &QAction::triggered, this, guarded(this, &SchemeMenu::saveSchemeClick));
+    connect(mLoadAction, &QAction::triggered, this, guarded(this, &SchemeMenu::loadSchemeClick));
+}
+
+void SchemeMenu::showPictures()
+{
+    QLabel* down = mDownPicture;
+    mButton->setPictures(mUpPicture->pixmap(), [down] {
+        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("scheme-down"), {70, 88}));
+        return down->pixmap();
+    });
+}
+
+void SchemeMenu::applyRole(GameSession::Role role)
+{
+    const bool offline = role == GameSession::Role::Offline && !mSession.isNetworkGame();
+    for (QWidget* w : std::initializer_list<QWidget*>{mButton, mUpPicture, mDownPicture})
+        w->setEnabled(offline);
+}
+
+void SchemeMenu::schemeClick()
+{
+    mMenu->popup(popupPoint(mButton));
+}
+
+void SchemeMenu::saveSchemeClick()
+{
+    const QString name =
+        Dialogs::saveFileName(window(), QStringLiteral("Save Scheme"), mSession.schemeFolder(), SchemeFilter);
+    if (name.isEmpty()) return;
+    saveScheme(name);
+}
+
+void SchemeMenu::loadSchemeClick()
+{
+    const QString name =
+        Dialogs::openFileName(window(), QStringLiteral("Open Scheme"), mSession.schemeFolder(), SchemeFilter);
+    if (name.isEmpty()) return;
+    loadScheme(name);
+    setCaption(Caption);
+}
+
+void SchemeMenu::saveScheme(const QString& fileName)
+{
+    SchemeFile::save(fileName, mSession.gameData());
+}
+
+void SchemeMenu::loadScheme(const QString& fileName)
+{
+    // The whole file is read before anything is applied: a short file is refused whole.
+    mSession.applyScheme(SchemeFile::read(fileName));
+}

@@ -1,0 +1,71 @@
+// Launching the game from the start image.
+#include "gui/panels/startpanel.h"
+
+#include "core/error.h"
+#include "core/platform/platform.h"
+#include "core/session/channels.h"
+#include "gui/widgets/controls.h"
+#include "gui/widgets/dialogs.h"
+#include "gui/widgets/handler.h"
+#include "gui/widgets/imagebutton.h"
+#include "gui/widgets/pictures.h"
+
+#include <QLabel>
+
+StartPanel::StartPanel(const PanelContext& context, std::function<void()> commitPendingEdits,
+                       std::function<void()> focusChat, std::function<void()> terminate)
+    : Panel(context), mCommitPendingEdits(std::move(commitPendingEdits)), mFocusChat(std::move(focusChat)),
+      mTerminate(std::move(terminate))
+{
+    QWidget* w = window();
+    mButton = Controls::place(new ImageButton(w), "go", 4, 284, 70, 88);
+    mButton->setToolTip(QStringLiteral("Start the game"));
+    mButton->setAccessibleName(QStringLiteral("Start"));
+    mUpPicture = Controls::hiddenPicture(w, "up", Pictures::get(QStringLiteral("go-up"), {70, 88}));
+    mDownPicture = Controls::hiddenPicture(w, "down", QPixmap());
+    connect(mButton, &ImageButton::clicked, this, guarded(this, &StartPanel::goClick));
+    connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
+        if (channel == ChannelSet::Start) setCaption(Caption);
+    });
+}
+
+void StartPanel::showPictures()
+{
+    QLabel* down = mDownPicture;
+    mButton->setPictures(mUpPicture->pixmap(), [down] {
+        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("go-down"), {70, 88}));
+        return down->pixmap();
+    });
+}
+
+void StartPanel::applyRole(GameSession::Role role)
+{
+    if (role == GameSession::Role::Player) mButton->setEnabled(false);
+}
+
+void StartPanel::openGameOrTell()
+{
+    try {
+        mSession.openGame();
+    } catch (const QuillError& error) {
+        Dialogs::error(window(), error.text());
+    }
+}
+
+void StartPanel::goClick()
+{
+    if (mSession.isNetworkGame()) mFocusChat();
+    // Whatever triggered the start, a box still holding an edit sends it first.
+    mCommitPendingEdits();
+    Platform::writeLastGame();
+    if (!mSession.playerAddress(0).isEmpty()) {
+        setCaption(CaptionSending);
+        mChannels.send(ChannelSet::Start, 0, [] { return ChannelSet::Fields{"Go", QByteArray()}; });
+    } else {
+        mSession.save(); // a failed save ends the start here
+        openGameOrTell();
+        mTerminate();
+    }
+    setCaption(CaptionDone);
+    setCaption(Caption);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/session/gamesession.h"
+#include "gui/panels/panel.h"
+
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class SpinBox;
+class WeaponsPanel;
+
+// Teams and worms: the team list, the worm list with the energy box, the
+// amount of worms, and adding human and computer teams (with their two
+// small panels).
+class TeamsPanel : public Panel
+{
+    Q_OBJECT
+
+public:
+    explicit TeamsPanel(const PanelContext& context);
+
+    /** The weapon editor, which follows the team chosen here. */
+    void setWeapons(WeaponsPanel* weapons) { mWeapons = weapons; }
+
+    /** Rebuilds the team list (its selection is cleared). */
+    void rebuildTeamList();
+    /** A player's copy: nothing here can be edited. */
+    void applyRole(GameSession::Role role);
+    /** Runs the amount box's exit handling now when it holds an edit. */
+    void commitPendingEdit();
+    /** The secret codes: up to n worms per team, n for the current team, the box focused. */
+    void raiseWormLimit(int n);
+    /** The worm count box (the secret panel's and the status label's target). */
+    SpinBox* wormCountBox() const { return mWormCount; }
+
+signals:
+    /** The status label's text for the control under the mouse. */
+    void status(const QString& text);
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void rebuildWormList(bool withController);
+
+    // Handlers
+    void teamsClick();
+    void teamsChange();
+    void WormsClick();
+    void changeEnergyClick();
+    void amountwEnter();
+    void amountwChange();
+    void amountwExit();
+    void addTeamClick();
+    void addHumanTeamClick();
+    void addComputerTeamClick();
+    void editStrengthClick();
+    void humanTeamOkClick();
+    void humanTeamCancelClick();
+    void strengthOkClick();
+    void strengthCloseClick();
+    void startmsgConnectionFailed();
+
+    // Redraws from the session
+    void wormCountChanged(int team);
+    void energyChanged(int team, int row, const QString& shownText);
+    void setupReplaced();
+
+    /** The index of the item selected in the team list; -1 when none is (or the user typed). */
+    int teamsItemIndex() const;
+
+    WeaponsPanel* mWeapons = nullptr;
+    QComboBox* mTeams;
+    QPushButton* mAddTeamButton;
+    QLabel* mControllerLabel;
+    QLabel* mAddressLabel;
+    QLabel* mPlayerLabel;
+    QListWidget* mWorms;
+    QLineEdit* mEnergy;
+    QPushButton* mChangeEnergyButton;
+    QLabel* mWormCountCaption;
+    SpinBox* mWormCount;
+    QMenu* mAddTeamMenu;
+    QAction* mAddHumanAction;
+    QAction* mAddComputerAction;
+    QAction* mEditStrengthAction;
+    QFrame* mHumanTeamPanel;
+    QListWidget* mHumanPlayerList;
+    QPushButton* mHumanTeamOkButton;
+    QPushButton* mHumanTeamCancelButton;
+    QFrame* mStrengthPanel;
+    QLineEdit* mStrengthEdit;
+    QPushButton* mStrengthOkButton;
+    QPushButton* mStrengthCloseButton;
+
+    QStringList mWormNames; // the rows' worm names, as the list was built
+    int mWormCountOnEnter = 0;
+    bool mAddingTeam = false;
+    bool mUpdating = false; // a change made here: the session's echo is not redrawn
+};

@@ -1,0 +1,115 @@
+// Adding human and computer teams and editing a computer team's strength,
+// through the add button's menu and the two small panels.
+#include "core/error.h"
+#include "core/rules/valuerules.h"
+#include "core/session/channels.h"
+#include "gui/panels/teamspanel.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace GameLayout;
+using ValueRules::number;
+
+void TeamsPanel::addTeamClick()
+{
+    if (teamsItemIndex() < 0) mEditStrengthAction->setEnabled(false);
+    mAddTeamMenu->popup(popupPoint(mAddTeamButton));
+}
+
+void TeamsPanel::addHumanTeamClick()
+{
+    if (mSession.isNetworkGame()) {
+        mAddingTeam = true;
+        mHumanTeamPanel->show();
+        mHumanTeamPanel->raise();
+        mAddTeamButton->setEnabled(false);
+        mHumanPlayerList->clear();
+        for (int p = 0; p < mSession.playerCount(); ++p)
+            mHumanPlayerList->addItem(mSession.playerName(p));
+    } else {
+        mSession.addTeam(GameSession::TeamKind::Human, true);
+    }
+    if (mSession.gameData().teamCount() >= MaxTeams) {
+        mHumanTeamPanel->hide();
+        mAddTeamButton->setEnabled(true);
+    }
+}
+
+void TeamsPanel::humanTeamOkClick()
+{
+    const int row = mHumanPlayerList->currentRow();
+    if (row < 0 || row >= MaxPlayers)
+        throw QuillError(QStringLiteral("List index out of bounds (") + number(row) + u')');
+    mSession.log(QStringLiteral(">>>>You added human team controlled by ") + mSession.playerName(row));
+    setCaption(QStringLiteral("Worms 2 Quillmark - Sending Human Team info. Please wait"));
+    mChannels.send(ChannelSet::Changes, 1, [&] { return ChannelSet::Fields{"Ha1", number(row).toLatin1()}; });
+    const int count = mSession.gameData().teamCount();
+    if (count < MaxTeams) mSession.setTeamController(count, row);
+    mSession.addTeam(GameSession::TeamKind::Human, true);
+    mHumanPlayerList->clear();
+    mAddTeamButton->setEnabled(true);
+    setCaption(Caption);
+    mHumanTeamPanel->hide();
+}
+
+void TeamsPanel::humanTeamCancelClick()
+{
+    mHumanPlayerList->clear();
+    mHumanTeamPanel->hide();
+    mAddTeamButton->setEnabled(true);
+}
+
+void TeamsPanel::addComputerTeamClick()
+{
+    mStrengthPanel->show();
+    mStrengthPanel->raise();
+    mAddingTeam = true;
+    mStrengthEdit->setFocus();
+}
+
+void TeamsPanel::editStrengthClick()
+{
+    mStrengthEdit->setText(
+        number(mSession.gameData().teamController(mSession.selectedTeam()) - ComputerStrengthBase));
+    mStrengthPanel->show();
+    mStrengthPanel->raise();
+    mAddingTeam = false;
+    mStrengthEdit->setFocus();
+}
+
+void TeamsPanel::strengthCloseClick()
+{
+    mStrengthEdit->clear();
+    mStrengthPanel->hide();
+}
+
+void TeamsPanel::strengthOkClick()
+{
+    const QString text = mStrengthEdit->text();
+    int strength = 0;
+    if (!ValueRules::toInt(text, &strength))
+        throw QuillError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
+    if (strength > 100 || strength < 1) {
+        mSession.tell(QStringLiteral("Between 1 - 100"));
+        return;
+    }
+    const bool adding = mAddingTeam;
+    mSession.log(adding ? QStringLiteral(">>>You added computer team, strength ") + text
+                        : QStringLiteral(">>>You edited computer teams strength to ") + text);
+    mSession.addTeam(GameSession::TeamKind::Computer, adding, strength);
+    if (mSession.isNetworkGame()) {
+        setCaption(QStringLiteral("Worms 2 Quillmark - Sending Computer Team info. Please wait"));
+        mAddTeamButton->setEnabled(false);
+        mChannels.send(ChannelSet::Changes, 1, [&] {
+            return ChannelSet::Fields{adding ? "Ca1" : "Ca0", QByteArray(1, static_cast<char>(strength))};
+        });
+        mAddTeamButton->setEnabled(true);
+        setCaption(Caption);
+    }
+    mStrengthPanel->hide();
+}

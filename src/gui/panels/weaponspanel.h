@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/session/gamesession.h"
+#include "gui/panels/panel.h"
+
+class FocusTracker;
+class QListWidget;
+class QSlider;
+class SpinBox;
+
+// Weapon stocks: the weapon list, the value list beside it, and the value box
+// and slider that change the stock of the weapon picked.
+class WeaponsPanel : public Panel
+{
+    Q_OBJECT
+
+public:
+    explicit WeaponsPanel(const PanelContext& context);
+
+    /** Shows team's stocks in the value list and makes the weapon list usable. */
+    void showTeam(int team);
+    /** Before another team is shown: the box and slider take the value the list shows for the picked weapon. */
+    void showPickedValue();
+    void setNamesEnabled(bool enabled);
+    /** A player's copy after choosing a team: only the lists can be looked at. */
+    void lockEditing();
+    void applyRole(GameSession::Role role);
+    /** Runs the value box's or the slider's exit handling now when either holds an edit. */
+    void commitPendingEdit();
+
+signals:
+    /** A key pressed in the weapon list (the secret panel listens). */
+    void weaponListKey(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void wepsnamesClick();
+    void wepamountChange();
+    void wepamountExit();
+    void wepslideChange();
+    void wepslideEnter(Qt::FocusReason reason);
+
+    /** Asks the extra-worm questions once per edit; false when the edit must not go on. */
+    bool mayEdit(bool byMouse);
+    /** Asks the questions that apply to the picked weapon; true when the user answered No. */
+    bool askExtraWormQuestions();
+    void refuseExtraWormEdit(int guardedWeapon);
+    /** Selects a row of the weapon list without it counting as the user's pick. */
+    void selectWeaponRow(int row);
+    void refreshStocks();
+
+    QListWidget* mNames;
+    QListWidget* mValues;
+    SpinBox* mValueBox;
+    QSlider* mSlider;
+    FocusTracker* mSliderFocus;
+    int mCurrentValue = 0;
+    bool mProgramSelectsWeapon = false;
+    bool mAsked = false; // the extra-worm question was asked for this edit
+};
