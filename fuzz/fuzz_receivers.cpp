@@ -1,17 +1,21 @@
-// Fuzzes the five receivers of the host's changes on a player's copy: any
-// sender field and message field, applied to a real window's GameData.
+// Fuzzes the receivers of the host's changes on a player's copy: any sender
+// field and message field, applied to a game session without any window.
 // Input: byte 0 picks the receiver, the rest is "from" NUL "msg".
-#include "core/game/gamefile.h"
-#include "gui/thething.h"
-#include "gui/widgets/dialogs.h"
+//
+// The oracle: a message changes nothing outside the game's teams and options
+// (never the player table or the local index); a weapon, worm count or energy
+// message changes nothing outside the host's team's record; and the team
+// indices stay inside the six slots.
+#include "core/game/gamelayout.h"
+#include "core/rules/optionrules.h"
+#include "core/session/gamesession.h"
+#include "core/session/receivers.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QPlainTextEdit>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
+
+using namespace GameLayout;
 
 namespace {
 
@@ -20,73 +24,88 @@ GameImage playerGame()
     GameImage image;
     const char* host = "127.0.0.1";
     for (int i = 0; host[i]; ++i)
-        image.setByte(GameLayout::playerAddress(0) + i, host[i]);
-    image.setByte(GameLayout::PlayerCount, 2);
-    image.setByte(GameLayout::LocalPlayerIndex, 1);
-    image.setByte(GameLayout::TeamCount, 3);
+        image.setByte(playerAddress(0) + i, host[i]);
+    image.setByte(PlayerCount, 2);
+    image.setByte(LocalPlayerIndex, 1);
+    image.setByte(TeamCount, 3);
     for (int k = 0; k < 3; ++k)
-        image.setByte(GameLayout::wormCount(k), 4 + k * 3);
+        image.setByte(wormCount(k), 4 + k * 3);
     return image;
 }
 
-Tthething* window()
+GameSession& session()
 {
     static int argc = 1;
     static char name[] = "fuzz_receivers";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        Dialogs::setRecording(true);
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-    static QTemporaryDir dir;
-    static Tthething* w = [] {
-        QDir().mkpath(dir.path() + QStringLiteral("/data"));
-        GameFile::save(GameFile::pathFor(dir.path()), playerGame());
-        StartOptions options;
-        options.gameDir = dir.path();
-        options.listen = QHostAddress(QStringLiteral("127.0.9.1"));
-        options.launcher = QStringLiteral("/nonexistent/launcher");
-        auto* created = new Tthething(options);
-        created->show();
-        QCoreApplication::processEvents();
+    static QCoreApplication app(argc, argv);
+    static GameSession* s = [] {
+        auto* created = new GameSession;
+        created->loadImage(playerGame());
+        created->decideRole();
         return created;
     }();
-    return w;
+    return *s;
+}
+
+bool isOption(int offset)
+{
+    for (const OptionRules::Option& option : OptionRules::all()) {
+        if (offset == option.offset || (option.twoBytes && offset == option.offset + 1)) return true;
+    }
+    return false;
+}
+
+bool inTeam(int offset, int k)
+{
+    return offset >= team(k) && offset < team(k) + TeamRecordSize;
+}
+
+void check(bool holds)
+{
+    if (!holds) std::abort();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Tthething* w = window();
+    GameSession& s = session();
     if (size < 1) return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     const qsizetype split = rest.indexOf('\0');
     const QByteArray from = split < 0 ? rest : rest.left(split);
     const QByteArray msg = split < 0 ? QByteArray() : rest.mid(split + 1);
-    switch (data[0] % 5) {
+    const GameImage before = s.gameData();
+    const int hostTeam = s.hostTeam();
+    const int kind = data[0] % 5;
+    switch (kind) {
     case 0:
-        w->changesservMSG(from, msg);
+        Receivers::changes(s, from, msg);
         break;
     case 1:
-        w->startsrvMSG(from == "Go" ? QByteArray("T") : from, msg);
-        break; // no file writes per input
+        Receivers::start(s, from == "Go" ? QByteArray("T") : from, msg); // no file writes per input
+        break;
     case 2:
-        w->wepchngesrvMSG(from, msg);
+        Receivers::weapons(s, from, msg);
         break;
     case 3:
-        w->wormsservMSG(from, msg);
+        Receivers::worms(s, from, msg);
         break;
     case 4:
-        w->energyservMSG(from, msg);
+        Receivers::energy(s, from, msg);
         break;
     }
-    // Every index the receivers may set stays inside the tables.
-    if (!GameImage::validTeam(w->HostTeam) || !GameImage::validTeam(w->SelectedTeam)) __builtin_trap();
-    if (w->Memo1->blockCount() > 2000) w->Memo1->clear();
-    Dialogs::shown().clear();
+    check(GameImage::validTeam(s.hostTeam()) && GameImage::validTeam(s.selectedTeam()));
+    for (int offset = 0; offset < FileSize; ++offset) {
+        if (s.gameData().byte(offset) == before.byte(offset)) continue;
+        // Only the team count, the team records and the options ever change.
+        check(offset == TeamCount || isOption(offset) || (offset >= team(0) && offset < team(MaxTeams)));
+        // A team-bound message stays inside the host's team.
+        if (kind >= 2) check(inTeam(offset, hostTeam));
+        if (kind == 1) check(false); // "T" changes no byte
+    }
+    // Keep the game small enough that every path stays reachable.
+    if (s.gameData().teamCount() >= MaxTeams) s.loadImage(playerGame());
     return 0;
 }

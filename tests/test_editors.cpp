@@ -400,8 +400,17 @@ private slots:
         chooseTeam(*w, 0);
         pickWeapon(*w, weapon);
         Dialogs::setNextAnswer(false);
-        emit control<SpinBox>(w, "wepamount")->clicked();
+        auto* box = control<SpinBox>(w, "wepamount");
+        QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(Dialogs::shown(), question.isEmpty() ? QStringList() : QStringList{question});
+        // The arrows ask too, before they change anything.
+        Dialogs::shown().clear();
+        pickWeapon(*w, weapon);
+        Dialogs::setNextAnswer(false);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, 4));
+        QCOMPARE(Dialogs::shown(), question.isEmpty() ? QStringList() : QStringList{question});
+        if (!question.isEmpty())
+            QCOMPARE(w->session().gameData().weaponStock(0, weapon), TestSupport::offlineGame().weaponStock(0, weapon));
         if (question.isEmpty()) return;
         // No: both lists move to Bazooka together and the box shows its stock.
         QCOMPARE(control<QListWidget>(w, "wepsnames")->currentRow(), 0);

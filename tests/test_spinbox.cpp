@@ -113,9 +113,9 @@ private slots:
     void clickingAnArrowEntersTheBox()
     {
         Window window;
+        window.other->setFocus(Qt::TabFocusReason);
         QSignalSpy entered(window.box, &SpinBox::entered);
         QSignalSpy exited(window.box, &SpinBox::exited);
-        window.other->setFocus(Qt::TabFocusReason);
         // The up arrow sits at the top right of the box.
         QTest::mouseClick(window.box, Qt::LeftButton, {}, QPoint(window.box->width() - 4, 4));
         QCOMPARE(window.box->value(), 1);

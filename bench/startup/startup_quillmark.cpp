@@ -2,9 +2,7 @@
 // and reports, at the main window's first paint, its peak memory and widget
 // count. The runner (run.py) measures the wall time to that line.
 #include "core/game/demogame.h"
-#include "gui/windows/comment.h"
-#include "gui/windows/documentation.h"
-#include "gui/thething.h"
+#include "gui/mainwindow.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -81,12 +79,9 @@ int main(int argc, char** argv)
                                              QStringLiteral("/quillmark-bench-game"));
     options.logon = QStringLiteral("bench");
     options.listen = QHostAddress(QStringLiteral("127.0.0.1"));
-    Tthething thething(options);
-    Tbugrep bugrep(&thething);
-    Tdoc doc(&thething);
-    thething.setAuxWindows(&bugrep, &doc);
-    FirstPaint watcher(&thething);
-    thething.installEventFilter(&watcher);
-    thething.show();
+    MainWindow window(options);
+    FirstPaint watcher(&window);
+    window.installEventFilter(&watcher);
+    window.show();
     return QApplication::exec();
 }

@@ -46,6 +46,7 @@ void GameSession::loadImage(const GameImage& image)
 {
     mGameData = image;
     mPristine = image;
+    emit teamsChanged();
     emit setupReplaced();
     emit gameDataChanged();
 }

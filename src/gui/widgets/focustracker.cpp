@@ -28,8 +28,11 @@ bool FocusTracker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mWatched) {
         if (event->type() == QEvent::FocusIn) {
+            // Any focus arriving enters (also the first focus of a window being
+            // activated); only a move between controls leaves, so a window
+            // losing and regaining the activation stays entered throughout.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (!mEntered && movesBetweenControls(reason)) {
+            if (!mEntered) {
                 mEntered = true;
                 emit entered(reason);
             }

@@ -4,10 +4,10 @@
 
 class QWidget;
 
-// Tells when the user enters and leaves a control: the focus moving between
-// controls of the same window (Tab, a click, the program's own focus moves).
-// A window losing or regaining the activation, or a menu or message box
-// opening and closing, neither enters nor leaves.
+// Tells when the user enters and leaves a control. Leaving is the focus
+// moving to another control of the same window (Tab, a click, the program's
+// own focus moves); a window losing or regaining the activation, or a menu
+// or message box opening and closing, neither leaves nor enters again.
 class FocusTracker : public QObject
 {
     Q_OBJECT

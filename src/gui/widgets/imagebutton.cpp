@@ -33,17 +33,20 @@ void ImageButton::showDown()
     setPixmap(mDown);
 }
 
+// Only the left button presses, releases and clicks.
 void ImageButton::mousePressEvent(QMouseEvent* event)
 {
-    if (!isEnabled()) return;
-    emit mouseDown();
     event->accept();
+    if (!isEnabled() || event->button() != Qt::LeftButton) return;
+    showDown();
+    emit mouseDown();
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!isEnabled()) return;
+    event->accept();
+    if (!isEnabled() || event->button() != Qt::LeftButton) return;
+    showUp();
     emit mouseUp();
     if (rect().contains(event->position().toPoint())) emit clicked();
-    event->accept();
 }

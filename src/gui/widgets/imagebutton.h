@@ -4,9 +4,9 @@
 #include <QPixmap>
 #include <functional>
 
-// A picture that behaves as a button: it shows its pressed picture while a
-// mouse button is held on it and its released picture otherwise; a click is
-// a press and a release over the picture.
+// A picture that behaves as a button: it shows its pressed picture while the
+// left mouse button is held on it and its released picture otherwise; a
+// click is a left press and release over the picture. Other buttons do nothing.
 class ImageButton : public QLabel
 {
     Q_OBJECT
