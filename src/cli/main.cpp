@@ -5,6 +5,7 @@
 #include "core/game/gamereport.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/schemefile.h"
+#include "setupcommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,13 +24,20 @@ const char* const Usage = "usage: quillmark-cli show [--json] GAME_DAT\n"
                           "       quillmark-cli scheme save GAME_DAT SCHEME_FILE\n"
                           "       quillmark-cli scheme load SCHEME_FILE GAME_DAT\n"
                           "       quillmark-cli set GAME_DAT NAME=VALUE ...\n"
-                          "       quillmark-cli demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N]\n"
-                          "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
-                          "girder_restriction; VALUE is brought into the option's range.\n";
+                          "       quillmark-cli demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N]\n";
+const char* const UsageNotes = "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
+                               "girder_restriction; VALUE is brought into the option's range.\n";
+
+void printUsage(std::FILE* to)
+{
+    std::fputs(Usage, to);
+    std::fputs(SetupCommands::Usage, to);
+    std::fputs(UsageNotes, to);
+}
 
 int usage()
 {
-    std::fputs(Usage, stderr);
+    printUsage(stderr);
     return ExitUsage;
 }
 
@@ -152,8 +160,11 @@ int main(int argc, char** argv)
         if (command == QStringLiteral("scheme")) return scheme(args);
         if (command == QStringLiteral("demo")) return demo(args);
         if (command == QStringLiteral("set")) return set(args);
+        if (command == QStringLiteral("export")) return SetupCommands::exportGame(args);
+        if (command == QStringLiteral("import")) return SetupCommands::importGame(args);
+        if (command == QStringLiteral("diff")) return SetupCommands::diff(args);
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
-            std::fputs(Usage, stdout);
+            printUsage(stdout);
             return 0;
         }
         return usage();
