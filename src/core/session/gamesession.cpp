@@ -1,6 +1,7 @@
 #include "core/session/gamesession.h"
 
 #include "core/game/gamefile.h"
+#include "core/game/setup.h"
 #include "core/platform/platform.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/schemefile.h"
@@ -210,14 +211,7 @@ void GameSession::applyScheme(const QByteArray& scheme)
 
 void GameSession::applySetup(const GameImage& image)
 {
-    GameImage::Bytes& to = mGameData.bytes();
-    const GameImage::Bytes& from = image.bytes();
-    to[TeamCount] = from[TeamCount];
-    std::copy(from.begin() + team(0), from.begin() + team(MaxTeams), to.begin() + team(0));
-    for (const OptionRules::Option& option : OptionRules::all()) {
-        to[static_cast<size_t>(option.offset)] = from[static_cast<size_t>(option.offset)];
-        if (option.twoBytes) to[static_cast<size_t>(option.offset + 1)] = from[static_cast<size_t>(option.offset + 1)];
-    }
+    Setup::apply(image, mGameData);
     emit teamsChanged();
     emit setupReplaced();
     touched();
