@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "core/session/channels.h"
 #include "core/session/gamesession.h"
+#include "core/session/setupsync.h"
 #include "gui/panels/aboutpanel.h"
 #include "gui/panels/chatpanel.h"
 #include "gui/panels/hintspanel.h"
@@ -19,6 +20,7 @@
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -37,8 +40,10 @@ constexpr int Height = 376;
 
 MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     : QWidget(parent), mOptions(options), mSession(new GameSession(this)),
-      mChannels(new ChannelSet(*mSession, options.listen, this))
+      mChannels(new ChannelSet(*mSession, options.listen, this)), mSync(new SetupSync(*mSession, *mChannels, this))
 {
+    mChannels->setReceiver(ChannelSet::Setup,
+                           [this](const QByteArray& from, const QByteArray& msg) { mSync->receive(from, msg); });
     Terminate = [] { QCoreApplication::quit(); };
     mSession->setTranscript(options.transcript);
     mSession->setLauncher(options.launcher);
@@ -70,6 +75,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     });
 
     FormCreate();
+    addSetupActions();
     mChannels->applySenderPolicies();
     mChannels->listen();
     Accessibility::describeControls(this);
@@ -183,6 +189,32 @@ void MainWindow::FormActivate()
     if (!unbound.isEmpty())
         mSession->log(QStringLiteral("Note: could not listen on port(s) ") + unbound.join(QStringLiteral(", ")) +
                       QStringLiteral("; messages on them will not arrive."));
+    // A player's copy that starts late takes the host's setup, once its servers listen.
+    QTimer::singleShot(0, mSync, &SetupSync::catchUp);
+}
+
+void MainWindow::addSetupActions()
+{
+    // Between copies of this program: the host checks and mends the players' setups.
+    if (!mSession->isHost()) return;
+    auto* check = new QAction(QStringLiteral("Check Players"), this);
+    check->setObjectName(QStringLiteral("checkPlayers"));
+    connect(check, &QAction::triggered, this, [this] {
+        runHandler(this, [this] {
+            commitPendingEdits();
+            mSync->checkPlayers();
+        });
+    });
+    auto* send = new QAction(QStringLiteral("Send the Whole Setup"), this);
+    send->setObjectName(QStringLiteral("sendWholeSetup"));
+    connect(send, &QAction::triggered, this, [this] {
+        runHandler(this, [this] {
+            commitPendingEdits();
+            mSync->sendWholeSetup();
+        });
+    });
+    mAbout->addToOptionsMenu(check);
+    mAbout->addToOptionsMenu(send);
 }
 
 void MainWindow::FormClose()

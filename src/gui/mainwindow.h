@@ -13,6 +13,7 @@ class HintsPanel;
 class OptionsPanel;
 class SchemeMenu;
 class SecretPanel;
+class SetupSync;
 class StartPanel;
 class TeamsPanel;
 class WeaponsPanel;
@@ -30,6 +31,7 @@ public:
 
     GameSession& session() const { return *mSession; }
     ChannelSet& channels() const { return *mChannels; }
+    SetupSync& setupSync() const { return *mSync; }
 
     /** Ends the program without the close handling (the offline start); replaceable in tests. */
     std::function<void()> Terminate;
@@ -47,10 +49,12 @@ private:
     void commitPendingEdits();
     void emergencyStart();
     void centre();
+    void addSetupActions();
 
     StartOptions mOptions;
     GameSession* mSession;
     ChannelSet* mChannels;
+    SetupSync* mSync;
     TeamsPanel* mTeams;
     WeaponsPanel* mWeapons;
     OptionsPanel* mOptionsPanel;

@@ -170,6 +170,11 @@ void AboutPanel::layoutPanel()
     mPanel->setGeometry(mPanel->x(), mPanel->y(), 404, mPanel->height());
 }
 
+void AboutPanel::addToOptionsMenu(QAction* action)
+{
+    mOptionsMenu->addAction(action);
+}
+
 void AboutPanel::loadPanelPictures()
 {
     if (!mBackground->pixmap().isNull()) return;

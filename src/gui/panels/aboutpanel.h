@@ -27,6 +27,8 @@ public:
     void showPictures();
     /** Lays out the panel for the window's width (activation). */
     void layoutPanel();
+    /** Adds an entry of the main window to the options menu. */
+    void addToOptionsMenu(QAction* action);
 
 private:
     void aboutClick();

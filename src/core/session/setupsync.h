@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+#include <vector>
+
+class ChannelSet;
+class GameSession;
+
+// Whole setups between copies of this program, on their own channel (port
+// 6713), beside the messages every peer understands:
+//  - a player's copy that starts late asks the host for the setup and takes
+//    it whole (asking again a few times while the host does not answer);
+//  - the host can check every player's setup against its own, and send its
+//    whole setup to every player; a copy that does not listen on 6713 gets
+//    the same state through the ordinary messages.
+// A player's copy takes setups only from the host, and the host's copy
+// answers only the players (the channel's sender policy).
+class SetupSync : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** How long the host waits for the players' setups after asking. */
+    static constexpr int CheckAnswerMs = 5000;
+    /** A starting player asks this many times in all, waiting twice as long after each. */
+    static constexpr int CatchUpTries = 4;
+    static constexpr int FirstRetryMs = 1000;
+
+    SetupSync(GameSession& session, ChannelSet& channels, QObject* parent = nullptr);
+
+    /** A player's copy: asks the host for the setup (in the background, bounded). */
+    void catchUp();
+    /** The host: asks every player for its setup; the report follows in the chat view. */
+    void checkPlayers();
+    /** The host: sends the whole setup to every player; raises nothing, reports in the chat view. */
+    void sendWholeSetup();
+
+    /** A message of port 6713. */
+    void receive(const QByteArray& from, const QByteArray& msg);
+
+signals:
+    /** A check's report is complete (every player answered or the wait ended). */
+    void checkFinished();
+
+private:
+    struct Answer
+    {
+        int player;
+        bool reached = false;
+        bool answered = false;
+    };
+
+    void askHost();
+    void answerCheck();
+    void takeSetup(const QByteArray& text);
+    void takePlayerSetup(const QByteArray& msg);
+    void finishCheck();
+    /** Sends the setup through the ordinary messages, to one player. */
+    void replay(int player);
+    QString playerText(int player) const;
+
+    GameSession& mSession;
+    ChannelSet& mChannels;
+    QTimer mRetry;
+    int mTries = 0;
+    bool mCaughtUp = false;
+    QTimer mCheckDeadline;
+    std::vector<Answer> mCheck;
+};
