@@ -145,7 +145,11 @@ private slots:
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
     }
-    void init() { Dialogs::shown().clear(); }
+    void init()
+    {
+        Dialogs::shown().clear();
+        QFile::remove(launches());
+    }
     void cleanup()
     {
         mHost.reset();
