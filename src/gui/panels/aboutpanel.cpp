@@ -75,12 +75,12 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     QWidget* w = window();
     const QColor lime(0, 255, 0);
 
-    mOptionsButton = place(new ImageButton(w), "reg", 153, 287, 69, 85);
+    mOptionsButton = place(new ImageButton(w), "reg", 136, 290, 60, 76);
     mOptionsButton->setScaledContents(true);
     mOptionsButton->setAccessibleName(QStringLiteral("Options"));
     mOptionsUp = Controls::hiddenPicture(w, "regup", Pictures::get(QStringLiteral("reg-up"), {72, 91}));
     mOptionsDown = Controls::hiddenPicture(w, "regdown", QPixmap());
-    mAboutButton = place(new ImageButton(w), "about", 148, 218, 50, 60);
+    mAboutButton = place(new ImageButton(w), "about", 152, 231, 42, 50);
     mAboutButton->setScaledContents(true);
     mAboutButton->setToolTip(QStringLiteral("About"));
     // The about button carries its released picture from the design.

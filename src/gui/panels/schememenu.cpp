@@ -21,7 +21,8 @@ const QString SchemeFilter = QStringLiteral("Quillmark Scheme File|*.QMS");
 SchemeMenu::SchemeMenu(const PanelContext& context) : Panel(context)
 {
     QWidget* w = window();
-    mButton = Controls::place(new ImageButton(w), "scheme", 78, 283, 73, 89);
+    mButton = Controls::place(new ImageButton(w), "scheme", 70, 290, 64, 80);
+    mButton->setScaledContents(true);
     mButton->setToolTip(QStringLiteral("Load / Save Scheme"));
     mButton->setAccessibleName(QStringLiteral("Scheme"));
     mUpPicture = Controls::hiddenPicture(w, "schemeup", Pictures::get(QStringLiteral("scheme-up"), {70, 88}));

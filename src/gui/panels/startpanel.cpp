@@ -18,7 +18,8 @@ StartPanel::StartPanel(const PanelContext& context, std::function<void()> commit
       mTerminate(std::move(terminate))
 {
     QWidget* w = window();
-    mButton = Controls::place(new ImageButton(w), "go", 4, 284, 70, 88);
+    mButton = Controls::place(new ImageButton(w), "go", 4, 290, 64, 80);
+    mButton->setScaledContents(true);
     mButton->setToolTip(QStringLiteral("Start the game"));
     mButton->setAccessibleName(QStringLiteral("Start"));
     mUpPicture = Controls::hiddenPicture(w, "up", Pictures::get(QStringLiteral("go-up"), {70, 88}));
