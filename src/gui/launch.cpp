@@ -5,30 +5,11 @@
 #include "core/platform/platform.h"
 #include "gui/widgets/imagebutton.h"
 
-#include <QDate>
 #include <QPlainTextEdit>
-#include <QSettings>
-#include <QtEndian>
-#include <cstring>
-
-namespace {
-
-// Today as the registry's date value: days since 30 December 1899 as an
-// 8-byte IEEE double, little-endian, with a zero fraction.
-QByteArray lastGameValue()
-{
-    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
-    quint64 bits = 0;
-    std::memcpy(&bits, &days, sizeof bits);
-    bits = qToLittleEndian(bits);
-    return QByteArray(reinterpret_cast<const char*>(&bits), sizeof bits);
-}
-
-} // namespace
 
 void Tthething::openGameExecutable()
 {
-    Platform::openGame(GamePath + QStringLiteral("/worms2.exe"), Options.launcher);
+    Platform::startGame(GamePath, Options.launcher);
 }
 
 void Tthething::StartGame()
@@ -40,7 +21,7 @@ void Tthething::StartGame()
 void Tthething::goClick()
 {
     if (IsNetworkGame) Memo1->setFocus();
-    Platform::ownSettings()->setValue(QStringLiteral("LastGame"), lastGameValue());
+    Platform::writeLastGame();
     if (!PlayerAddresses.at(0).isEmpty()) {
         setWindowTitle(CaptionSending);
         sendToPlayers(startmsg, 0, "Go", QByteArray());
