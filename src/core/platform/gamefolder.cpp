@@ -56,14 +56,14 @@ std::optional<Recorded> fromWinePrefix(const QString& prefix, const QString& wor
     const WineRegistry userReg = WineRegistry::fromFile(prefix + QStringLiteral("/user.reg"));
     if (auto value = userReg.stringValue(GameKey, QStringLiteral("W2Path")); value && !value->isEmpty()) {
         user =
-            mapped(*value, QStringLiteral("HKEY_CURRENT_USER\\") + GameKey + QStringLiteral(" (user.reg)"));
+            mapped(*value, QStringLiteral("HKEY_CURRENT_USER\\") + GameKey + QStringLiteral(" in user.reg"));
         if (isAbsoluteWindowsPath(*value) || holdsGame(user->folder)) return user;
     }
     const WineRegistry machineReg = WineRegistry::fromFile(prefix + QStringLiteral("/system.reg"));
     for (const MachineKey& k : MachineKeys) {
         if (auto value = machineReg.stringValue(k.key, k.value); value && !value->isEmpty())
             return mapped(*value,
-                          QStringLiteral("HKEY_LOCAL_MACHINE\\") + k.key + QStringLiteral(" (system.reg)"));
+                          QStringLiteral("HKEY_LOCAL_MACHINE\\") + k.key + QStringLiteral(" in system.reg"));
     }
     return user;
 }
