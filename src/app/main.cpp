@@ -5,18 +5,40 @@
 #include "gui/mainwindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QStandardPaths>
 #include <cstdio>
 
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("quillmark"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quelvanti"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Help and version are answered before any GUI platform loads, so they need no display.
+    {
+        QCoreApplication console(argc, argv);
+        nameApplication();
+        const CommandLine::Result early = CommandLine::parse(QCoreApplication::arguments());
+        if (early.exitNow && early.exitCode == 0) {
+            std::fprintf(stdout, "%s\n", qPrintable(early.output));
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quillmark"));
-    QApplication::setOrganizationName(QStringLiteral("Quelvanti"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
+    nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("org.example.Quillmark"));
 
+    // Parsed again: the toolkit has taken its own options (-platform ...) out of the arguments.
     CommandLine::Result command = CommandLine::parse(QApplication::arguments());
     if (command.exitNow) {
         std::fprintf(command.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(command.output));

@@ -1,4 +1,5 @@
 // quillmark-cli: the game setup file from the command line, without windows.
+#include "cli/doctor.h"
 #include "core/error.h"
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
@@ -24,7 +25,8 @@ const char* const Usage = "usage: quillmark-cli show [--json] GAME_DAT\n"
                           "       quillmark-cli scheme save GAME_DAT SCHEME_FILE\n"
                           "       quillmark-cli scheme load SCHEME_FILE GAME_DAT\n"
                           "       quillmark-cli set GAME_DAT NAME=VALUE ...\n"
-                          "       quillmark-cli demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N]\n";
+                          "       quillmark-cli demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N]\n"
+                          "       quillmark-cli doctor [--game-dir DIR] [--listen ADDRESS]\n";
 const char* const UsageNotes = "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
                                "girder_restriction; VALUE is brought into the option's range.\n";
 
@@ -163,6 +165,7 @@ int main(int argc, char** argv)
         if (command == QStringLiteral("export")) return SetupCommands::exportGame(args);
         if (command == QStringLiteral("import")) return SetupCommands::importGame(args);
         if (command == QStringLiteral("diff")) return SetupCommands::diff(args);
+        if (command == QStringLiteral("doctor")) return Doctor::run(args);
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
             printUsage(stdout);
             return 0;

@@ -6,7 +6,7 @@
 class QSettings;
 
 // The one place that knows the operating system: the registry (or Wine's
-// registry files), the program's own settings and the shell.
+// registry files), the program's own settings and starting other programs.
 namespace Platform {
 
 /** The game folder recorded by the game's installer (W2Path), as a local path; empty when missing. */
@@ -14,14 +14,23 @@ QString gamePath();
 /** The game front end's log-on name (Logon); empty when missing. */
 QString logon();
 
-/** The program's own key, Software\Quelvanti\vorn ("Hints", "LastGame"). */
+/** The program's own key, Software\Quelvanti\vorn ("Hints" and the web addresses). */
 std::unique_ptr<QSettings> ownSettings();
 
-/** Stores today as "LastGame": days since 30 December 1899 as an 8-byte double, zero fraction. */
+/**
+ * Notes today as "LastGame" in the program's own key: on Windows the 8-byte
+ * REG_BINARY value, elsewhere the same bytes in the program's settings file.
+ * A failure to write it never stops a start.
+ */
 void writeLastGame();
 
-/** Starts worms2.exe without waiting: through launcher when given, else the platform's way. */
-void openGame(const QString& exePath, const QString& launcher);
+/**
+ * Starts worms2.exe of gameFolder without waiting for it, in that folder:
+ * through launcher when given, else directly on Windows and through wine
+ * elsewhere. Raises QuillError naming the cause when the start cannot happen.
+ */
+void startGame(const QString& gameFolder, const QString& launcher);
+
 /** Opens a web page in the user's browser. */
 void openUrl(const QString& url);
 

@@ -7,6 +7,15 @@
 
 namespace {
 
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
 // Undoes the escapes of a quoted registry string; stops at the closing
 // delimiter and returns the position after it through end.
 QString unescape(const QString& line, int start, QChar delimiter, int* end)
@@ -53,8 +62,8 @@ QString unescape(const QString& line, int start, QChar delimiter, int* end)
             break;
         case 'x': {
             int value = 0, digits = 0;
-            while (digits < 4 && i < line.size() && isxdigit(line.at(i).toLatin1())) {
-                value = value * 16 + QString(line.at(i)).toInt(nullptr, 16);
+            while (digits < 4 && i < line.size() && hexDigit(line.at(i)) >= 0) {
+                value = value * 16 + hexDigit(line.at(i));
                 ++i;
                 ++digits;
             }
@@ -79,6 +88,25 @@ QString unescape(const QString& line, int start, QChar delimiter, int* end)
     return out;
 }
 
+// "aa,bb,cc" as bytes; nullopt when any item is not one or two hex digits.
+std::optional<QByteArray> hexBytes(const QString& list)
+{
+    QByteArray bytes;
+    const QStringList items = list.split(u',', Qt::SkipEmptyParts);
+    for (const QString& item : items) {
+        const QString digits = item.trimmed();
+        if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
+        int value = 0;
+        for (const QChar c : digits) {
+            const int d = hexDigit(c);
+            if (d < 0) return std::nullopt;
+            value = value * 16 + d;
+        }
+        bytes.append(static_cast<char>(value));
+    }
+    return bytes;
+}
+
 } // namespace
 
 WineRegistry WineRegistry::parse(const QByteArray& text)
@@ -86,10 +114,14 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
     WineRegistry registry;
     const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != "WINE REGISTRY Version 2") return registry;
-    QHash<QString, QString>* current = nullptr;
-    for (qsizetype n = 1; n < lines.size(); ++n) {
+    const auto lineAt = [&lines](qsizetype n) {
         QString line = QString::fromLatin1(lines.at(n));
         if (line.endsWith(u'\r')) line.chop(1);
+        return line;
+    };
+    QHash<QString, Value>* current = nullptr;
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QString line = lineAt(n);
         int start = 0;
         while (start < line.size() && (line.at(start) == u' ' || line.at(start) == u'\t'))
             ++start;
@@ -116,13 +148,32 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
         while (pos < line.size() && line.at(pos) == u' ')
             ++pos;
         QString data = line.mid(pos);
-        for (const QString& prefix : {QStringLiteral("str:"), QStringLiteral("str(2):")}) {
-            if (data.startsWith(prefix)) {
-                data = data.mid(prefix.size());
-                break;
+        Value value;
+        if (data.startsWith(u"hex")) {
+            // A long list goes on over the next lines, each ending in a backslash.
+            while (data.endsWith(u'\\') && n + 1 < lines.size()) {
+                data.chop(1);
+                data += lineAt(++n).trimmed();
+            }
+            if (data.startsWith(u"hex:")) {
+                if (auto bytes = hexBytes(data.mid(4))) {
+                    value.type = Value::Type::Binary;
+                    value.bytes = *bytes;
+                }
+            }
+        } else {
+            for (const QString& prefix : {QStringLiteral("str:"), QStringLiteral("str(2):")}) {
+                if (data.startsWith(prefix)) {
+                    data = data.mid(prefix.size());
+                    break;
+                }
+            }
+            if (data.startsWith(u'"')) {
+                value.type = Value::Type::String;
+                value.text = unescape(data, 1, u'"', nullptr);
             }
         }
-        if (data.startsWith(u'"')) (*current)[name.toLower()] = unescape(data, 1, u'"', nullptr);
+        (*current)[name.toLower()] = value;
     }
     return registry;
 }
@@ -134,13 +185,26 @@ WineRegistry WineRegistry::fromFile(const QString& path)
     return parse(file.readAll());
 }
 
-std::optional<QString> WineRegistry::stringValue(const QString& keyPath, const QString& valueName) const
+const WineRegistry::Value* WineRegistry::find(const QString& keyPath, const QString& valueName) const
 {
     const auto key = mKeys.constFind(keyPath.toLower());
-    if (key == mKeys.constEnd()) return std::nullopt;
+    if (key == mKeys.constEnd()) return nullptr;
     const auto value = key->constFind(valueName.toLower());
-    if (value == key->constEnd()) return std::nullopt;
-    return *value;
+    return value == key->constEnd() ? nullptr : &*value;
+}
+
+std::optional<QString> WineRegistry::stringValue(const QString& keyPath, const QString& valueName) const
+{
+    const Value* value = find(keyPath, valueName);
+    if (!value || value->type != Value::Type::String) return std::nullopt;
+    return value->text;
+}
+
+std::optional<QByteArray> WineRegistry::binaryValue(const QString& keyPath, const QString& valueName) const
+{
+    const Value* value = find(keyPath, valueName);
+    if (!value || value->type != Value::Type::Binary) return std::nullopt;
+    return value->bytes;
 }
 
 namespace WinePrefix {
@@ -149,6 +213,14 @@ QString locate(const QString& wineprefixVariable, const QString& home)
 {
     if (!wineprefixVariable.isEmpty()) return wineprefixVariable;
     return home + QStringLiteral("/.wine");
+}
+
+bool isPrefix(const QString& folder)
+{
+    const QDir dir(folder);
+    return (QFileInfo(dir.filePath(QStringLiteral("user.reg"))).isFile() ||
+            QFileInfo(dir.filePath(QStringLiteral("system.reg"))).isFile()) &&
+           QFileInfo(dir.filePath(QStringLiteral("dosdevices"))).isDir();
 }
 
 QString toUnixPath(const QString& prefix, const QString& windowsPath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -12,19 +13,34 @@ class WineRegistry
 public:
     /** Parses the text of a registry file; anything but "WINE REGISTRY Version 2" gives an empty registry. */
     static WineRegistry parse(const QByteArray& text);
+    /** Parses the file at path; a missing or unreadable file gives an empty registry. */
     static WineRegistry fromFile(const QString& path);
 
     /** A string value; key paths use single backslashes, names compare case-insensitively. */
     std::optional<QString> stringValue(const QString& keyPath, const QString& valueName) const;
+    /** A binary value (written "hex:"); other types, even "hex(N):", give nullopt. */
+    std::optional<QByteArray> binaryValue(const QString& keyPath, const QString& valueName) const;
 
 private:
-    QHash<QString, QHash<QString, QString>> mKeys; // lower-cased key path -> lower-cased name -> text
+    struct Value
+    {
+        enum class Type { String, Binary, Other };
+        Type type = Type::Other;
+        QString text;
+        QByteArray bytes;
+    };
+    const Value* find(const QString& keyPath, const QString& valueName) const;
+
+    QHash<QString, QHash<QString, Value>> mKeys; // lower-cased key path -> lower-cased name -> value
 };
 
 namespace WinePrefix {
 
 /** WINEPREFIX when set, else ~/.wine. */
 QString locate(const QString& wineprefixVariable, const QString& home);
+
+/** A folder is a prefix when it holds user.reg or system.reg and a dosdevices folder. */
+bool isPrefix(const QString& folder);
 
 /** Maps a Windows path (C:\Games\W2) to the Unix path through dosdevices; empty when it cannot. */
 QString toUnixPath(const QString& prefix, const QString& windowsPath);

@@ -60,7 +60,7 @@ void GameSession::save()
 
 void GameSession::openGame()
 {
-    Platform::openGame(mGamePath + QStringLiteral("/worms2.exe"), mLauncher);
+    Platform::startGame(mGamePath, mLauncher);
 }
 
 void GameSession::startGame()

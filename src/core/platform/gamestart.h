@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+// Starting worms2.exe: in the game folder, through a launcher when one is
+// given, else directly on Windows and through Wine elsewhere. A start that
+// cannot happen is refused with its reason before anything runs.
+namespace GameStart {
+
+struct Request
+{
+    QString gameFolder;
+    QString launcher;                // empty: the platform's way
+    QProcessEnvironment environment; // PATH, HOME, WINEPREFIX ... as the program has them
+};
+
+/** worms2.exe in folder; on systems with case-sensitive names also WORMS2.EXE and other spellings. */
+QString executableIn(const QString& folder);
+
+/**
+ * Starts the game without waiting for it, its working folder the game folder.
+ * Raises QuillError naming the cause when it cannot: no game folder, no
+ * worms2.exe or one that cannot run, no launcher, no wine, a Wine without
+ * 32-bit support for a 32-bit game, or a process that did not start.
+ */
+void start(const Request& request);
+
+} // namespace GameStart

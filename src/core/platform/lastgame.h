@@ -1,0 +1,20 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+
+// The registry value "LastGame": the day of the last start, as the program's
+// installer and tools read it. Plain C++, so the Windows test program builds it too.
+namespace LastGame {
+
+using Value = std::array<unsigned char, 8>;
+
+/** The value for date: days since 30 December 1899 as a little-endian IEEE 754 double, no fraction. */
+Value valueFor(std::chrono::year_month_day date);
+
+#ifdef _WIN32
+/** Writes "LastGame" (REG_BINARY) under HKEY_CURRENT_USER\Software\Quelvanti\vorn; false when refused. */
+bool store(std::chrono::year_month_day date);
+#endif
+
+} // namespace LastGame
