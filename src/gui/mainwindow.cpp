@@ -79,7 +79,24 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     mChannels->applySenderPolicies();
     mChannels->listen();
     Accessibility::describeControls(this);
+    setTabOrder();
     centre();
+}
+
+void MainWindow::setTabOrder()
+{
+    // Reading order: the team column top to bottom, then the weapons and the
+    // options, then the chat panel.
+    static const char* const order[] = {"teams",      "ch",       "Worms",   "energy",   "ce",
+                                        "amountw",    "enahnt",   "wepsnames", "wepamount", "wepslide",
+                                        "Gravity",    "Friction", "Boobys",  "Ropeswings", "Mineac",
+                                        "Girdres",    "Edit1",    "CheckBox1", "SpeedButton1", "Memo1"};
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
+        if (previous && next) QWidget::setTabOrder(previous, next);
+        if (next) previous = next;
+    }
 }
 
 MainWindow::~MainWindow()

@@ -49,6 +49,7 @@ private:
     void commitPendingEdits();
     void emergencyStart();
     void centre();
+    void setTabOrder();
     void addSetupActions();
 
     StartOptions mOptions;

@@ -1,0 +1,123 @@
+// The main window as a user and a screen reader meet it: every control of
+// the design found by its name, named for screen readers, nothing covering
+// anything else, Tab in reading order, the window centred at its own size.
+#include "gui/designnames.h"
+#include "gui/widgets/dialogs.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestSupport::control;
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    std::unique_ptr<MainWindow> open(bool network)
+    {
+        const QString address = QStringLiteral("127.0.14.1");
+        TestSupport::writeGameFolder(mDir.path(), network ? TestSupport::networkGame({address}, 0)
+                                                          : TestSupport::offlineGame());
+        return TestSupport::openWindow(mDir.path(), QHostAddress(address));
+    }
+
+private slots:
+    void initTestCase() { TestSupport::isolate(); }
+
+    void everyRenamedControlIsFoundByItsDesignName()
+    {
+        auto w = open(true);
+        // The auxiliary windows are made when first asked for.
+        control<QAction>(w, "ViewDocumentation1")->trigger();
+        control<QAction>(w, "MakeCommentSuggestionBugReportetc1")->trigger();
+        QSet<QString> seen;
+        for (const DesignNames::Row& row : DesignNames::rows()) {
+            const QString window = QString::fromLatin1(row.window);
+            const QObject* owner = window == w->objectName() ? w.get() : w->findChild<QWidget*>(window);
+            QVERIFY2(owner, row.window);
+            QVERIFY2(owner->findChild<QObject*>(QString::fromLatin1(row.designName)), row.designName);
+            QVERIFY2(!seen.contains(window + u'/' + QString::fromLatin1(row.designName)), row.designName);
+            seen.insert(window + u'/' + QString::fromLatin1(row.designName));
+        }
+    }
+
+    void everyControlHasAnAccessibleName()
+    {
+        auto w = open(true);
+        for (QWidget* widget : w->findChildren<QWidget*>()) {
+            if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(w.get())) continue;
+            if (widget->objectName().isEmpty() || widget->objectName().startsWith(u"qt_"_qs)) continue;
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+        }
+    }
+
+    void nothingCoversAnything_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("offline") << false;
+        QTest::newRow("network") << true;
+    }
+
+    void nothingCoversAnything()
+    {
+        QFETCH(bool, network);
+        auto w = open(network);
+        QList<QWidget*> shown;
+        for (QWidget* widget : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (widget->isVisible() && !widget->geometry().isEmpty() && !widget->isWindow()) shown.append(widget);
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(w->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(shown[i]->objectName() + u" covers "_qs + shown[j]->objectName()));
+        }
+    }
+
+    void tabFollowsTheLayout()
+    {
+        auto w = open(true);
+        const QStringList expected{u"teams"_qs,    u"ch"_qs,        u"Worms"_qs,     u"energy"_qs,
+                                   u"ce"_qs,       u"amountw"_qs,   u"enahnt"_qs,    u"wepsnames"_qs,
+                                   u"wepamount"_qs, u"wepslide"_qs, u"Gravity"_qs,   u"Friction"_qs,
+                                   u"Boobys"_qs,   u"Ropeswings"_qs, u"Mineac"_qs,   u"Girdres"_qs,
+                                   u"Edit1"_qs,    u"CheckBox1"_qs, u"SpeedButton1"_qs, u"Memo1"_qs};
+        QStringList chain;
+        QWidget* start = control<QWidget>(w, "teams");
+        for (QWidget* at = start; chain.size() < expected.size();) {
+            if (expected.contains(at->objectName()) && !chain.contains(at->objectName()))
+                chain.append(at->objectName());
+            at = at->nextInFocusChain();
+            if (at == start) break;
+        }
+        QCOMPARE(chain, expected);
+    }
+
+    void centredAtItsOwnSize_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<int>("width");
+        QTest::newRow("offline") << false << 411;
+        QTest::newRow("network") << true << 669;
+    }
+
+    void centredAtItsOwnSize()
+    {
+        QFETCH(bool, network);
+        QFETCH(int, width);
+        auto w = open(network);
+        QCOMPARE(w->width(), width);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        // Centred by its frame (a few pixels of border either way).
+        QVERIFY(qAbs(w->frameGeometry().center().x() - area.center().x()) <= 3);
+        QVERIFY(area.contains(w->frameGeometry().topLeft()));
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
