@@ -76,6 +76,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
 
     FormCreate();
     addSetupActions();
+    setUpUndo();
     mChannels->applySenderPolicies();
     mChannels->listen();
     Accessibility::describeControls(this);
@@ -101,6 +102,7 @@ void MainWindow::setTabOrder()
 
 MainWindow::~MainWindow()
 {
+    qApp->removeEventFilter(this);
     // While the controls are torn down (a box losing the focus signals its
     // exit) no handler may run any more.
     for (QObject* child : findChildren<QObject*>())

@@ -6,6 +6,9 @@
 #include <functional>
 
 class AboutPanel;
+class EditCommand;
+class QAction;
+class QUndoStack;
 class ChannelSet;
 class ChatPanel;
 class GameSession;
@@ -36,9 +39,13 @@ public:
     /** Ends the program without the close handling (the offline start); replaceable in tests. */
     std::function<void()> Terminate;
 
+    /** The window's undo (offline and on the host; none on a player's copy). */
+    QUndoStack* undoStack() const { return mUndo; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setUpWindow();
@@ -51,6 +58,11 @@ private:
     void centre();
     void setTabOrder();
     void addSetupActions();
+    void setUpUndo();
+    void recordEdits();
+    void push(EditCommand* command);
+    void undoEdit();
+    void redoEdit();
 
     StartOptions mOptions;
     GameSession* mSession;
@@ -65,6 +77,9 @@ private:
     ChatPanel* mChat;
     AboutPanel* mAbout;
     HintsPanel* mHints;
+    QUndoStack* mUndo = nullptr;
+    QAction* mUndoAction = nullptr;
+    QAction* mRedoAction = nullptr;
     bool mActivated = false;
     bool mClosed = false;
 };

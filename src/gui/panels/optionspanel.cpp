@@ -53,6 +53,13 @@ OptionsPanel::OptionsPanel(const PanelContext& context) : Panel(context)
         const int tag = option.tag;
         connect(box, &SpinBox::changed, this, [this, tag] { runHandler(window(), [&] { optionChange(tag); }); });
         connect(box, &SpinBox::exited, this, [this, tag] { runHandler(window(), [&] { optionExit(tag); }); });
+        connect(box, &SpinBox::entered, this, [this, tag] { mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value(); });
+        connect(box, &SpinBox::committed, this, [this, tag] {
+            const int before = mValueOnEnter[static_cast<size_t>(tag - 1)];
+            const int after = this->box(tag)->value();
+            mValueOnEnter[static_cast<size_t>(tag - 1)] = after;
+            if (before != after) emit edited(tag, before, after);
+        });
         y += 26;
     }
     // A value from outside is only shown: it is no edit of this copy's user.
@@ -101,6 +108,13 @@ void OptionsPanel::optionChange(int tag)
         mSession.setOption(tag, box(tag)->value());
     }
     mSession.setValueChanged(true);
+}
+
+void OptionsPanel::applyOption(int tag, int value)
+{
+    box(tag)->setValue(value);
+    mValueOnEnter[static_cast<size_t>(tag - 1)] = box(tag)->value();
+    optionExit(tag);
 }
 
 void OptionsPanel::sendOptionValue(int tag)

@@ -24,6 +24,12 @@ public:
     void commitPendingEdit();
     /** The box of an option code (1 to 6). */
     SpinBox* box(int tag) const;
+    /** Sets an option as the user would and leaves its box: stored, and in a network game sent and logged. */
+    void applyOption(int tag, int value);
+
+signals:
+    /** The user left a box whose value changed. */
+    void edited(int tag, int before, int after);
 
 private:
     void optionChange(int tag);
@@ -33,5 +39,6 @@ private:
 
     std::array<QLabel*, 6> mCaptions{};
     std::array<SpinBox*, 6> mBoxes{};
+    std::array<int, 6> mValueOnEnter{};
     bool mUpdating = false; // set while the boxes and the session exchange a value: no echo, no edit
 };

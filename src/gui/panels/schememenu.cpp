@@ -86,5 +86,8 @@ void SchemeMenu::saveScheme(const QString& fileName)
 void SchemeMenu::loadScheme(const QString& fileName)
 {
     // The whole file is read before anything is applied: a short file is refused whole.
-    mSession.applyScheme(SchemeFile::read(fileName));
+    const QByteArray scheme = SchemeFile::read(fileName);
+    const GameImage before = mSession.gameData();
+    mSession.applyScheme(scheme);
+    if (!(before == mSession.gameData())) emit schemeLoaded(before, mSession.gameData());
 }

@@ -27,6 +27,10 @@ public:
     /** Applies the scheme in fileName; raises QuillError (a short file changes nothing). */
     void loadScheme(const QString& fileName);
 
+signals:
+    /** A scheme was loaded: the game before and after. */
+    void schemeLoaded(const GameImage& before, const GameImage& after);
+
 private:
     void schemeClick();
     void saveSchemeClick();

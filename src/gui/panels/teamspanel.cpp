@@ -153,6 +153,7 @@ void TeamsPanel::connectHandlers()
     connect(mWormCount, &SpinBox::entered, this, [this] { runHandler(window(), [this] { amountwEnter(); }); });
     connect(mWormCount, &SpinBox::changed, this, guarded(this, &TeamsPanel::amountwChange));
     connect(mWormCount, &SpinBox::exited, this, guarded(this, &TeamsPanel::amountwExit));
+    connect(mWormCount, &SpinBox::committed, this, &TeamsPanel::amountwCommitted);
     connect(mAddTeamButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::addTeamClick));
     connect(mAddHumanAction, &QAction::triggered, this, guarded(this, &TeamsPanel::addHumanTeamClick));
     connect(mAddComputerAction, &QAction::triggered, this, guarded(this, &TeamsPanel::addComputerTeamClick));
@@ -303,10 +304,19 @@ void TeamsPanel::changeEnergyClick()
         mChannels.send(ChannelSet::Energy, 1, [&] { return ChannelSet::Fields{ansi(number(row)), ansi(text)}; });
     mSession.log(QStringLiteral(">>>>You changed worm ") + mWormNames.at(row) + QStringLiteral(" to ") + text);
     setCaption(CaptionDone);
+    const int team = mSession.selectedTeam();
+    const GameImage& game = mSession.gameData();
+    const int before = row < WormRecords
+                           ? game.wormEnergy(team, row)
+                           : game.weaponStock(team, row == WormRecords ? NinthWormWeapon : TenthWormWeapon);
     {
         const QScopedValueRollback<bool> updating(mUpdating, true);
-        mSession.setWormEnergy(mSession.selectedTeam(), row, value, text);
+        mSession.setWormEnergy(team, row, value, text);
     }
+    const int after = row < WormRecords
+                          ? game.wormEnergy(team, row)
+                          : game.weaponStock(team, row == WormRecords ? NinthWormWeapon : TenthWormWeapon);
+    if (before != after && !mApplying) emit energyEdited(team, row, before, after);
     if (row < mWorms->count())
         mWorms->item(row)->setText(row < WormRecords ? mWormNames.at(row) + QStringLiteral(" : ") + text
                                                      : text + QStringLiteral(" : "));
@@ -351,6 +361,51 @@ void TeamsPanel::amountwExit()
                      QStringLiteral(" from the team : ") + mSession.selectedTeamText());
     }
     setCaption(Caption);
+}
+
+void TeamsPanel::amountwCommitted()
+{
+    const int count = mWormCount->value();
+    if (count != mWormCountOnEnter && !mApplying)
+        emit wormCountEdited(mSession.selectedTeam(), mWormCountOnEnter, count);
+    mWormCountOnEnter = count;
+}
+
+void TeamsPanel::chooseTeam(int k)
+{
+    if (mSession.selectedTeam() == k && mSession.shownTeam() == k) return;
+    mTeams->setCurrentIndex(k);
+    teamsClick();
+    teamsChange();
+}
+
+void TeamsPanel::applyWormCount(int team, int count)
+{
+    chooseTeam(team);
+    const QScopedValueRollback<bool> applying(mApplying, true);
+    mWormCountOnEnter = mWormCount->value();
+    mWormCount->setValue(count);
+    amountwExit();
+    // An edit still open in the box now starts from here.
+    mWormCountOnEnter = mWormCount->value();
+}
+
+void TeamsPanel::applyEnergy(int team, int row, int value)
+{
+    chooseTeam(team);
+    const QScopedValueRollback<bool> applying(mApplying, true);
+    mWorms->setCurrentRow(row);
+    mEnergy->setText(number(value));
+    changeEnergyClick();
+}
+
+void TeamsPanel::applyStrength(int team, int strength)
+{
+    chooseTeam(team);
+    const QScopedValueRollback<bool> applying(mApplying, true);
+    mAddingTeam = false;
+    mStrengthEdit->setText(number(strength));
+    strengthOkClick();
 }
 
 void TeamsPanel::startmsgConnectionFailed()

@@ -40,7 +40,22 @@ public:
     /** The worm count box (the secret panel's and the status label's target). */
     SpinBox* wormCountBox() const { return mWormCount; }
 
+    /** Chooses team k as the user would (in a network game the host announces it), unless it is shown. */
+    void chooseTeam(int k);
+    // Each sets a value of team as the user would (choosing the team first):
+    // stored, and in a network game sent and logged.
+    void applyWormCount(int team, int count);
+    void applyEnergy(int team, int row, int value);
+    void applyStrength(int team, int strength);
+
 signals:
+    // The user's edits, with the values before and after.
+    void wormCountEdited(int team, int before, int after);
+    void energyEdited(int team, int row, int before, int after);
+    void strengthEdited(int team, int before, int after);
+    /** A team was added: the game before and after (a network game cannot take an added team back). */
+    void teamAdded(const GameImage& before, const GameImage& after);
+
     /** The status label's text for the control under the mouse. */
     void status(const QString& text);
 
@@ -57,6 +72,7 @@ private:
     void amountwEnter();
     void amountwChange();
     void amountwExit();
+    void amountwCommitted();
     void addTeamClick();
     void addHumanTeamClick();
     void addComputerTeamClick();
@@ -103,4 +119,5 @@ private:
     int mWormCountOnEnter = 0;
     bool mAddingTeam = false;
     bool mUpdating = false; // a change made here: the session's echo is not redrawn
+    bool mApplying = false; // an edit made for the window's undo: not an edit of the user's
 };

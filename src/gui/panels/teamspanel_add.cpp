@@ -32,7 +32,8 @@ void TeamsPanel::addHumanTeamClick()
         for (int p = 0; p < mSession.playerCount(); ++p)
             mHumanPlayerList->addItem(mSession.playerName(p));
     } else {
-        mSession.addTeam(GameSession::TeamKind::Human, true);
+        const GameImage before = mSession.gameData();
+        if (mSession.addTeam(GameSession::TeamKind::Human, true)) emit teamAdded(before, mSession.gameData());
     }
     if (mSession.gameData().teamCount() >= MaxTeams) {
         mHumanTeamPanel->hide();
@@ -48,9 +49,10 @@ void TeamsPanel::humanTeamOkClick()
     mSession.log(QStringLiteral(">>>>You added human team controlled by ") + mSession.playerName(row));
     setCaption(QStringLiteral("Worms 2 Quillmark - Sending Human Team info. Please wait"));
     mChannels.send(ChannelSet::Changes, 1, [&] { return ChannelSet::Fields{"Ha1", number(row).toLatin1()}; });
+    const GameImage before = mSession.gameData();
     const int count = mSession.gameData().teamCount();
     if (count < MaxTeams) mSession.setTeamController(count, row);
-    mSession.addTeam(GameSession::TeamKind::Human, true);
+    if (mSession.addTeam(GameSession::TeamKind::Human, true)) emit teamAdded(before, mSession.gameData());
     mHumanPlayerList->clear();
     mAddTeamButton->setEnabled(true);
     setCaption(Caption);
@@ -101,7 +103,15 @@ void TeamsPanel::strengthOkClick()
     const bool adding = mAddingTeam;
     mSession.log(adding ? QStringLiteral(">>>You added computer team, strength ") + text
                         : QStringLiteral(">>>You edited computer teams strength to ") + text);
-    mSession.addTeam(GameSession::TeamKind::Computer, adding, strength);
+    const GameImage before = mSession.gameData();
+    const int team = mSession.selectedTeam();
+    const bool changed = mSession.addTeam(GameSession::TeamKind::Computer, adding, strength);
+    if (changed && !mApplying) {
+        if (adding)
+            emit teamAdded(before, mSession.gameData());
+        else if (before.teamController(team) != mSession.gameData().teamController(team))
+            emit strengthEdited(team, before.teamController(team) - ComputerStrengthBase, strength);
+    }
     if (mSession.isNetworkGame()) {
         setCaption(QStringLiteral("Worms 2 Quillmark - Sending Computer Team info. Please wait"));
         mAddTeamButton->setEnabled(false);

@@ -77,9 +77,13 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
     });
     connect(mValueBox, &SpinBox::changed, this, guarded(this, &WeaponsPanel::wepamountChange));
     connect(mValueBox, &SpinBox::exited, this, guarded(this, &WeaponsPanel::wepamountExit));
+    connect(mValueBox, &SpinBox::entered, this, &WeaponsPanel::editEntered);
+    connect(mValueBox, &SpinBox::committed, this, &WeaponsPanel::editLeft);
+    connect(mSliderFocus, &FocusTracker::entered, this, &WeaponsPanel::editEntered);
     connect(mSlider, &QSlider::valueChanged, this, guarded(this, &WeaponsPanel::wepslideChange));
     connect(mSliderFocus, &FocusTracker::entered, this, guarded(this, &WeaponsPanel::wepslideEnter));
     connect(mSliderFocus, &FocusTracker::left, this, guarded(this, &WeaponsPanel::wepamountExit));
+    connect(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::editLeft);
 
     connect(&mSession, &GameSession::stockChanged, this, [this](int team, int weapon) {
         if (team == mSession.shownTeam() && weapon < mValues->count())
@@ -244,6 +248,35 @@ void WeaponsPanel::wepamountExit()
     mValueBox->setEnabled(true);
     setCaption(Caption);
     mSession.setValueChanged(false);
+}
+
+void WeaponsPanel::editEntered()
+{
+    mEditTeam = mSession.selectedTeam();
+    mEditWeapon = mValues->currentRow();
+    mStockOnEnter = mSession.gameData().weaponStock(mEditTeam, mEditWeapon);
+}
+
+void WeaponsPanel::editLeft()
+{
+    if (!GameImage::validWeapon(mEditWeapon)) return;
+    const int after = mSession.gameData().weaponStock(mEditTeam, mEditWeapon);
+    const int before = mStockOnEnter;
+    mStockOnEnter = after;
+    if (before != after) emit stockEdited(mEditTeam, mEditWeapon, before, after);
+}
+
+void WeaponsPanel::applyStock(int weapon, int value)
+{
+    selectWeaponRow(weapon);
+    mValues->setCurrentRow(weapon);
+    mValueBox->setEnabled(true);
+    mSlider->setEnabled(true);
+    mValueBox->setValue(value);
+    mSlider->setValue(mValueBox->value());
+    // An edit still open in the box now starts from here.
+    editEntered();
+    wepamountExit();
 }
 
 void WeaponsPanel::wepslideEnter(Qt::FocusReason reason)

@@ -27,8 +27,15 @@ public:
     void applyRole(GameSession::Role role);
     /** Runs the value box's or the slider's exit handling now when either holds an edit. */
     void commitPendingEdit();
+    /**
+     * Sets a stock of the team shown as the user would and leaves the box:
+     * stored, and in a network game sent and logged.
+     */
+    void applyStock(int weapon, int value);
 
 signals:
+    /** The user left the value box or the slider with a stock changed. */
+    void stockEdited(int team, int weapon, int before, int after);
     /** A key pressed in the weapon list (the secret panel listens). */
     void weaponListKey(int key, Qt::KeyboardModifiers modifiers);
 
@@ -41,6 +48,8 @@ private:
     void wepamountExit();
     void wepslideChange();
     void wepslideEnter(Qt::FocusReason reason);
+    void editEntered();
+    void editLeft();
 
     /** Asks the extra-worm questions once per edit; false when the edit must not go on. */
     bool mayEdit(bool byMouse);
@@ -59,4 +68,8 @@ private:
     int mCurrentValue = 0;
     bool mProgramSelectsWeapon = false;
     bool mAsked = false; // the extra-worm question was asked for this edit
+    // The stock being edited, as it was when the box or slider was entered.
+    int mEditTeam = -1;
+    int mEditWeapon = -1;
+    int mStockOnEnter = 0;
 };

@@ -60,6 +60,19 @@ void SpinBox::leave()
     // The range is enforced only after the exit handling has run.
     const int v = value();
     if (v < mMinimum || v > mMaximum) setValue(v);
+    // The typing is committed: the box's own undo no longer holds it (the window's does).
+    lineEdit()->setText(lineEdit()->text());
+    emit committed();
+}
+
+bool SpinBox::canUndoTyping() const
+{
+    return lineEdit()->isUndoAvailable();
+}
+
+bool SpinBox::canRedoTyping() const
+{
+    return lineEdit()->isRedoAvailable();
 }
 
 QValidator::State SpinBox::validate(QString& input, int&) const

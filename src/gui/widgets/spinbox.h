@@ -30,6 +30,9 @@ public:
     /** Runs the exit handling now, as if the box were left, when it holds an edit. */
     void commit();
     bool isEntered() const;
+    /** Typing in the box not yet left that its own undo (Ctrl+Z) takes back. */
+    bool canUndoTyping() const;
+    bool canRedoTyping() const;
 
     /**
      * Asked before the user changes the value with the mouse, a key or the
@@ -43,6 +46,8 @@ signals:
     void changed();
     void entered(Qt::FocusReason reason);
     void exited();
+    /** After the exit handling and the range: the edit's final value stands. */
+    void committed();
     void clicked();
 
 protected:

@@ -1,0 +1,181 @@
+// The window's undo and redo: offline and on the host, one step per edit as
+// the user sees it, on Qt's undo stack. Ctrl+Z takes back the typing in a box
+// not yet left first, as text fields do; after that the window's steps.
+#include "gui/mainwindow.h"
+
+#include "core/error.h"
+#include "core/game/weaponnames.h"
+#include "core/session/gamesession.h"
+#include "gui/editcommands.h"
+#include "gui/panels/aboutpanel.h"
+#include "gui/panels/optionspanel.h"
+#include "gui/panels/schememenu.h"
+#include "gui/panels/teamspanel.h"
+#include "gui/panels/weaponspanel.h"
+#include "gui/widgets/handler.h"
+#include "gui/widgets/spinbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QUndoStack>
+
+namespace {
+
+const QString NotInNetworkGame = QStringLiteral(
+    "An added team cannot be taken away on the players' copies, so it cannot be undone in a network game.");
+
+QString change(int before, int after)
+{
+    return QString::number(before) + QStringLiteral(" -> ") + QString::number(after);
+}
+
+bool isUndoKey(const QKeyEvent* key)
+{
+    return key->matches(QKeySequence::Undo);
+}
+
+bool isRedoKey(const QKeyEvent* key)
+{
+    return key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y) ||
+           key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z);
+}
+
+} // namespace
+
+void MainWindow::setUpUndo()
+{
+    if (mSession->isPlayer()) return; // players have no undo
+    mUndo = new QUndoStack(this);
+    mUndoAction = new QAction(QStringLiteral("Undo"), this);
+    mUndoAction->setObjectName(QStringLiteral("undo"));
+    mUndoAction->setShortcut(QKeySequence::Undo);
+    mRedoAction = new QAction(QStringLiteral("Redo"), this);
+    mRedoAction->setObjectName(QStringLiteral("redo"));
+    // The platform's keys, and on every platform both of the usual ones.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& usual : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+        if (!redoKeys.contains(usual)) redoKeys.append(usual);
+    }
+    mRedoAction->setShortcuts(redoKeys);
+    for (QAction* action : {mUndoAction, mRedoAction}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        addAction(action);
+        mAbout->addToOptionsMenu(action);
+    }
+    connect(mUndo, &QUndoStack::canUndoChanged, mUndoAction, &QAction::setEnabled);
+    connect(mUndo, &QUndoStack::canRedoChanged, mRedoAction, &QAction::setEnabled);
+    connect(mUndo, &QUndoStack::undoTextChanged, mUndoAction,
+            [this](const QString& text) { mUndoAction->setText(QStringLiteral("Undo ") + text); });
+    connect(mUndo, &QUndoStack::redoTextChanged, mRedoAction,
+            [this](const QString& text) { mRedoAction->setText(QStringLiteral("Redo ") + text); });
+    connect(mUndoAction, &QAction::triggered, this, [this] { runHandler(this, [this] { undoEdit(); }); });
+    connect(mRedoAction, &QAction::triggered, this, [this] { runHandler(this, [this] { redoEdit(); }); });
+    recordEdits();
+    // A box's own undo of its typing comes first: see eventFilter.
+    qApp->installEventFilter(this);
+}
+
+void MainWindow::recordEdits()
+{
+    connect(mOptionsPanel, &OptionsPanel::edited, this, [this](int tag, int before, int after) {
+        push(new EditCommand(mOptionsPanel->box(tag)->objectName() + u' ' + change(before, after),
+                             [this, tag, before, after](bool redo) {
+                                 mOptionsPanel->applyOption(tag, redo ? after : before);
+                             }));
+    });
+    connect(mWeapons, &WeaponsPanel::stockEdited, this, [this](int team, int weapon, int before, int after) {
+        push(new EditCommand(WeaponNames().at(weapon) + QStringLiteral(" of team ") + QString::number(team + 1) +
+                                 u' ' + change(before, after),
+                             [this, team, weapon, before, after](bool redo) {
+                                 mTeams->chooseTeam(team);
+                                 mWeapons->applyStock(weapon, redo ? after : before);
+                             }));
+    });
+    connect(mTeams, &TeamsPanel::wormCountEdited, this, [this](int team, int before, int after) {
+        push(new EditCommand(QStringLiteral("worms of team ") + QString::number(team + 1) + u' ' +
+                                 change(before, after),
+                             [this, team, before, after](bool redo) {
+                                 mTeams->applyWormCount(team, redo ? after : before);
+                             }));
+    });
+    connect(mTeams, &TeamsPanel::energyEdited, this, [this](int team, int row, int before, int after) {
+        push(new EditCommand(QStringLiteral("energy of worm ") + QString::number(row + 1) +
+                                 QStringLiteral(" of team ") + QString::number(team + 1) + u' ' +
+                                 change(before, after),
+                             [this, team, row, before, after](bool redo) {
+                                 mTeams->applyEnergy(team, row, redo ? after : before);
+                             }));
+    });
+    connect(mTeams, &TeamsPanel::strengthEdited, this, [this](int team, int before, int after) {
+        push(new EditCommand(QStringLiteral("strength of team ") + QString::number(team + 1) + u' ' +
+                                 change(before, after),
+                             [this, team, before, after](bool redo) {
+                                 mTeams->applyStrength(team, redo ? after : before);
+                             }));
+    });
+    // Whole games back: an added team (offline only) and a loaded scheme (offline only).
+    const auto wholeGame = [this](const QString& text, bool undoableInNetworkGame) {
+        return [this, text, undoableInNetworkGame](const GameImage& before, const GameImage& after) {
+            push(new EditCommand(
+                text, [this, before, after](bool redo) { mSession->restoreGameData(redo ? after : before); },
+                undoableInNetworkGame));
+        };
+    };
+    connect(mTeams, &TeamsPanel::teamAdded, this, wholeGame(QStringLiteral("added team"), false));
+    connect(mSchemes, &SchemeMenu::schemeLoaded, this, wholeGame(QStringLiteral("loaded scheme"), true));
+}
+
+void MainWindow::push(EditCommand* command)
+{
+    if (mUndo)
+        mUndo->push(command);
+    else
+        delete command;
+}
+
+void MainWindow::undoEdit()
+{
+    // An edit still open in a box becomes a step of its own first.
+    commitPendingEdits();
+    if (!mUndo->canUndo()) return;
+    auto* command = static_cast<EditCommand*>(const_cast<QUndoCommand*>(mUndo->command(mUndo->index() - 1)));
+    if (mSession->isNetworkGame() && !command->undoableInNetworkGame()) {
+        mSession->tell(NotInNetworkGame);
+        return;
+    }
+    mUndo->undo();
+    const QString error = command->takeError();
+    if (!error.isEmpty()) throw QuillError(error);
+}
+
+void MainWindow::redoEdit()
+{
+    commitPendingEdits();
+    if (!mUndo->canRedo()) return;
+    auto* command = static_cast<EditCommand*>(const_cast<QUndoCommand*>(mUndo->command(mUndo->index())));
+    mUndo->redo();
+    const QString error = command->takeError();
+    if (!error.isEmpty()) throw QuillError(error);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride) return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool undo = isUndoKey(key);
+    if (!widget || widget->window() != this || (!undo && !isRedoKey(key))) return QWidget::eventFilter(watched, event);
+    // Typing not yet left is the box's (or field's) own to take back.
+    bool ownTyping = false;
+    if (auto* box = qobject_cast<SpinBox*>(widget))
+        ownTyping = undo ? box->canUndoTyping() : box->canRedoTyping();
+    else if (auto* line = qobject_cast<QLineEdit*>(widget))
+        ownTyping = undo ? line->isUndoAvailable() : line->isRedoAvailable();
+    if (ownTyping) return QWidget::eventFilter(watched, event);
+    // Otherwise the window's undo takes the key.
+    event->ignore();
+    return true;
+}
