@@ -4,8 +4,9 @@
 #include "core/game/gamefile.h"
 #include "gui/widgets/dialogs.h"
 
-#include <QDir>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -49,7 +50,8 @@ GameImage readGameFolder(const QString& folder)
     return GameFile::load(GameFile::pathFor(folder));
 }
 
-std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen, const QString& logon)
+std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen,
+                                       const QString& logon)
 {
     StartOptions options;
     options.gameDir = folder;
@@ -88,6 +90,14 @@ RecordingPeer::RecordingPeer(const QHostAddress& address, quint16 port) : mServe
 bool RecordingPeer::isListening() const
 {
     return mServer->isListening();
+}
+
+void chooseItem(QComboBox* box, int index)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(index, box->modelColumn(), box->rootModelIndex()));
+    QTest::keyClick(box->view(), Qt::Key_Return);
 }
 
 void typeInto(QWidget* edit, const QString& text)

@@ -7,6 +7,7 @@
 #include "gui/widgets/imagebutton.h"
 #include "gui/widgets/spinbox.h"
 
+#include <QComboBox>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -70,6 +71,8 @@ private:
     QTcpServer* mServer;
 };
 
+/** Chooses item index of a combo box as a user would: open its list, move to the item, press Return. */
+void chooseItem(QComboBox* box, int index);
 /** Types text into a box as a user would (focus in, select all, type). */
 void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
