@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -98,6 +99,18 @@ void chooseItem(QComboBox* box, int index)
     box->showPopup();
     box->view()->setCurrentIndex(box->model()->index(index, box->modelColumn(), box->rootModelIndex()));
     QTest::keyClick(box->view(), Qt::Key_Return);
+    // The headless platform leaves the closed list active; a desktop gives the window back.
+    box->window()->activateWindow();
+    if (!QTest::qWaitFor([box] { return QApplication::activeWindow() == box->window(); }, 5000))
+        qWarning("window not active again");
+}
+
+void clickItem(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item) qFatal("no row %d in list %s", row, qPrintable(list->objectName()));
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 void typeInto(QWidget* edit, const QString& text)

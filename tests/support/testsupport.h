@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHostAddress>
 #include <QList>
+#include <QListWidget>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -73,6 +74,8 @@ private:
 
 /** Chooses item index of a combo box as a user would: open its list, move to the item, press Return. */
 void chooseItem(QComboBox* box, int index);
+/** Clicks row of a list with the left button, as a user would (scrolled into view first). */
+void clickItem(QListWidget* list, int row);
 /** Types text into a box as a user would (focus in, select all, type). */
 void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
