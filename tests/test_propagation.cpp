@@ -1,5 +1,6 @@
-// The host's changes applied on a player's copy: each receiver with its
-// index checks, log lines and malformed input.
+// The host's changes applied on a player's copy: each receiver over a bare
+// session (what it changes, its index checks, malformed input), and what the
+// window shows and logs of them.
 #include "core/game/gamefile.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/spinbox.h"

@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,6 +23,11 @@ namespace TestSupport {
 
 void isolate()
 {
+    // Settings and data live under HOME: each test program gets one of its
+    // own, so programs running side by side never see each other's settings.
+    static QTemporaryDir home;
+    if (!home.isValid()) qFatal("no temporary HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     Dialogs::setRecording(true);
 }

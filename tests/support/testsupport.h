@@ -20,7 +20,7 @@
 // Fixtures shared by the tests: game images, game folders and windows.
 namespace TestSupport {
 
-/** Test mode for settings and recording dialogs; call from initTestCase(). */
+/** A HOME of this program's own, test mode for settings, and recording dialogs; call from initTestCase(). */
 void isolate();
 
 /** The demo game: offline, four teams. */
