@@ -1,9 +1,8 @@
 // The chat: three copies of the window in this process talk over loopback;
 // the connection-failed notice; a game without players.
 #include "core/net/nmmsg.h"
-#include "gui/widgets/dialogs.h"
-#include "core/net/nmmsg.h"
 #include "core/session/channels.h"
+#include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -152,9 +151,10 @@ private slots:
         const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
         QSignalSpy titles(w.get(), &QWidget::windowTitleChanged);
         control<QLineEdit>(w, "Edit1")->setText(QStringLiteral("nobody hears this"));
-        emit control<QLineEdit>(w, "Edit1")->returnPressed();
+        QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Return);
         QCOMPARE(titles.size(), 3);
-        QCOMPARE(titles.at(0).at(0).toString(), QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait"));
+        QCOMPARE(titles.at(0).at(0).toString(),
+                 QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait"));
         QCOMPARE(titles.at(1).at(0).toString(), QStringLiteral("Worms 2 Quillmark - Done"));
         QCOMPARE(titles.at(2).at(0).toString(), QStringLiteral("Worms 2 Quillmark"));
         QVERIFY(control<QLineEdit>(w, "Edit1")->text().isEmpty());

@@ -8,10 +8,11 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-
-using namespace GameLayout;
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -46,14 +47,36 @@ const QList<Change> HostChanges = {
 GameImage expectedAfterChanges(int local)
 {
     GameImage image = TestSupport::networkGame(Addresses, local);
-    image.setByte(weaponStock(1, 10), 20);
-    image.setByte(Gravity, 50);
-    image.setWord(GirderRestriction, 300);
-    image.setByte(wormCount(1), 8);
-    image.setWord(wormEnergy(1, 2), 300);
-    image.setByte(teamController(4), 42 + 155);
-    image.setByte(TeamCount, 5);
+    image.setByte(1422, 20);       // team 1, stock 10 (Uzi)
+    image.setByte(2715, 50);       // gravity
+    image.setWord(3156, 300);      // girder restriction
+    image.setByte(1654, 8);        // team 1's worm count
+    image.setWord(1534, 300);      // team 1, worm 2's energy
+    image.setByte(2184, 42 + 155); // team 4's controller
+    image.setByte(1127, 5);        // the team count
     return image;
+}
+
+// Sends one message to each copy in turn, as the host does; a transport error
+// ends the sends and comes back as text (empty when none failed). ack: the
+// last copy's answer.
+QString sendToCopies(const Change& change, const QList<int>& copies, int timeOut = 8000,
+                     QByteArray* ack = nullptr)
+{
+    TNMMsg client;
+    client.Port = change.port;
+    client.TimeOut = timeOut;
+    for (int j : copies) {
+        client.Host = Addresses[j];
+        client.FromName = change.from;
+        try {
+            const QByteArray answer = client.SendMsg(change.msg);
+            if (ack) *ack = answer;
+        } catch (const QuillError& error) {
+            return QStringLiteral("port %1 to %2: %3").arg(change.port).arg(Addresses[j], error.text());
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -72,7 +95,9 @@ class TestEndToEnd : public QObject
     void startCopy(int j)
     {
         TestSupport::writeGameFolder(folder(j), TestSupport::networkGame(Addresses, j));
-        auto* process = new QProcess(this);
+        auto* process = new QProcess(this); // owned: killed and waited for when the test object goes
+        // Should this program die without its clean-up, the copy dies with it.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUILLMARK_AUTO_DISMISS"), QStringLiteral("1"));
@@ -87,17 +112,11 @@ class TestEndToEnd : public QObject
         mCopies.append(process);
     }
 
-    // Sends as the host does: from the host's address, one message per copy.
-    void sendToCopies(const Change& change, const QList<int>& copies)
+    // The copy has greeted in its transcript, or has ended.
+    bool startedOrEnded(int j) const
     {
-        TNMMsg client;
-        client.Port = change.port;
-        client.TimeOut = 8000;
-        for (int j : copies) {
-            client.Host = Addresses[j];
-            client.FromName = change.from;
-            client.SendMsg(change.msg);
-        }
+        return readAll(transcript(j)).contains("Marro and Pellow.") ||
+               mCopies[j]->state() == QProcess::NotRunning;
     }
 
 private slots:
@@ -112,22 +131,31 @@ private slots:
         TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
         for (int j = 0; j < 3; ++j)
             startCopy(j);
-        for (int j = 0; j < 3; ++j)
-            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains("Marro and Pellow."), 20000);
+        for (int j = 0; j < 3; ++j) {
+            QTRY_VERIFY_WITH_TIMEOUT(startedOrEnded(j), 20000);
+            QVERIFY2(mCopies[j]->state() == QProcess::Running,
+                     qPrintable(QStringLiteral("copy %1 ended").arg(j)));
+        }
     }
 
+    // Every copy is ended by its process, whatever happened before.
     void cleanupTestCase()
     {
-        for (QProcess* process : mCopies) {
+        for (QProcess* process : std::as_const(mCopies)) {
             process->terminate();
-            if (!process->waitForFinished(5000)) process->kill();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
         }
     }
 
     void changesReachEveryCopy()
     {
-        for (const Change& change : HostChanges)
-            sendToCopies(change, {0, 1, 2});
+        for (const Change& change : HostChanges) {
+            const QString failed = sendToCopies(change, {0, 1, 2});
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
         for (int j = 1; j < 3; ++j) {
             QTRY_VERIFY_WITH_TIMEOUT(
                 readAll(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"), 10000);
@@ -142,21 +170,16 @@ private slots:
 
     void chatReachesEveryCopy()
     {
-        TNMMsg client;
-        client.Port = 6711;
-        client.TimeOut = 8000;
-        for (int j = 0; j < 3; ++j) {
-            client.Host = Addresses[j];
-            client.FromName = "copy0";
-            client.SendMsg("hello all");
-        }
+        const QString failed = sendToCopies({6711, "copy0", "hello all"}, {0, 1, 2});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         for (int j = 0; j < 3; ++j)
             QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains("[copy0] hello all"), 10000);
     }
 
     void goWritesEveryGameAndStartsItOnce()
     {
-        sendToCopies({6744, "Go", QByteArray()}, {0, 1, 2});
+        const QString failed = sendToCopies({6744, "Go", QByteArray()}, {0, 1, 2});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).count('\n'), 3, 10000);
         const QList<QByteArray> launched = readAll(launches()).trimmed().split('\n');
         for (int j = 0; j < 3; ++j) {
@@ -171,21 +194,14 @@ private slots:
     {
         // A change from an address outside the player table is not applied.
         TNMMsg::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
-        TNMMsg client;
-        client.Port = 6712;
-        client.TimeOut = 3000;
-        client.Host = Addresses[1];
-        client.FromName = "\x02";
+        const auto fromTheHostAgain =
+            qScopeGuard([] { TNMMsg::setLocalAddress(QHostAddress(Addresses[0])); });
+        // Closed without an acknowledgement: an error or an empty answer.
         QByteArray ack;
-        try {
-            ack = client.SendMsg("1");
-        } catch (const QuillError&) {
-            // closed without an acknowledgement
-        }
+        sendToCopies({6712, "\x02", "1"}, {1}, 3000, &ack);
         QVERIFY(ack.isEmpty());
         QTest::qWait(300);
         QVERIFY(!readAll(transcript(1)).contains("Friction to 1\n"));
-        TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
     }
 };
 

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace GameLayout;
 using TestSupport::control;
 using Message = TestSupport::RecordingPeer::Message;
 
@@ -26,27 +25,40 @@ const QHostAddress Local(QStringLiteral("127.0.2.1"));
 
 void chooseTeam(MainWindow& w, int k)
 {
-    control<QComboBox>(&w, "teams")->setCurrentIndex(k);
-    emit control<QComboBox>(&w, "teams")->activated(k);
+    TestSupport::chooseItem(control<QComboBox>(&w, "teams"), k);
 }
 
 void chooseWorm(MainWindow& w, int row)
 {
-    control<QListWidget>(&w, "Worms")->setCurrentRow(row);
-    emit control<QListWidget>(&w, "Worms")->itemClicked(control<QListWidget>(&w, "Worms")->item(row));
+    TestSupport::clickItem(control<QListWidget>(&w, "Worms"), row);
 }
 
 void pickWeapon(MainWindow& w, int i)
 {
-    control<QListWidget>(&w, "wepsnames")->setFocus();
-    control<QListWidget>(&w, "wepsnames")->setCurrentRow(i);
-    emit control<QListWidget>(&w, "wepsnames")->itemClicked(control<QListWidget>(&w, "wepsnames")->item(i));
+    TestSupport::clickItem(control<QListWidget>(&w, "wepsnames"), i);
+}
+
+QStringList memoLines(const MainWindow& w)
+{
+    return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n');
 }
 
 QString lastLine(const MainWindow& w)
 {
-    return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n').last();
+    return memoLines(w).last();
 }
+
+// The host's edits, each of which sends one kind of message.
+enum class Edit {
+    Option,
+    AddComputerTeam,
+    EditStrength,
+    AddHumanTeam,
+    WeaponStock,
+    WormCount,
+    Energy,
+    TeamChoice
+};
 
 } // namespace
 
@@ -78,7 +90,6 @@ private slots:
     {
         openOffline();
         chooseTeam(*w, 2);
-        QCOMPARE(w->session().selectedTeam(), 2);
         QCOMPARE(control<QListWidget>(w, "Worms")->count(), 3);
         QCOMPARE(control<QListWidget>(w, "Worms")->item(0)->text(), QStringLiteral("Rusty : 300"));
         QCOMPARE(control<QLabel>(w, "percom")->text(), QStringLiteral("Computer"));
@@ -86,7 +97,8 @@ private slots:
         QCOMPARE(control<SpinBox>(w, "amountw")->value(), 3);
         QCOMPARE(control<QListWidget>(w, "wepislist")->count(), 48);
         for (int i = 0; i < 48; ++i)
-            QCOMPARE(control<QListWidget>(w, "wepislist")->item(i)->text().toInt(), w->session().gameData().weaponStock(2, i));
+            QCOMPARE(control<QListWidget>(w, "wepislist")->item(i)->text().toInt(),
+                     w->session().gameData().weaponStock(2, i));
         QVERIFY(control<QListWidget>(w, "wepsnames")->isEnabled());
         chooseTeam(*w, 0);
         QCOMPARE(control<QLabel>(w, "percom")->text(), QStringLiteral("Human"));
@@ -136,18 +148,18 @@ private slots:
         openOffline();
         chooseTeam(*w, 1);
         control<SpinBox>(w, "amountw")->setValue(10);
-        QCOMPARE(w->session().gameData().wormCount(1), 10);
+        QCOMPARE(w->session().gameData().byte(1654), 10); // team 1's worm count
         QCOMPARE(control<QListWidget>(w, "Worms")->count(), 10);
         chooseWorm(*w, 8);
         control<QLineEdit>(w, "energy")->setText(QStringLiteral("150"));
         control<QPushButton>(w, "ce")->click();
-        QCOMPARE(w->session().gameData().weaponStock(1, 1), 150);
+        QCOMPARE(w->session().gameData().byte(1413), 150); // team 1, stock 1
         QCOMPARE(control<QListWidget>(w, "Worms")->item(8)->text(), QStringLiteral("150 : "));
-        QCOMPARE(w->session().gameData().wormCount(1), 10);
+        QCOMPARE(w->session().gameData().byte(1654), 10); // team 1's worm count
         chooseWorm(*w, 9);
         control<QLineEdit>(w, "energy")->setText(QStringLiteral("300"));
         control<QPushButton>(w, "ce")->click();
-        QCOMPARE(w->session().gameData().weaponStock(1, 29), 44);
+        QCOMPARE(w->session().gameData().byte(1441), 44);             // team 1, stock 29
         QCOMPARE(control<QListWidget>(w, "Worms")->currentRow(), -1); // the last row leaves nothing selected
     }
 
@@ -165,7 +177,7 @@ private slots:
     void wormCountAboveTenShowsTenRows()
     {
         GameImage game = TestSupport::offlineGame();
-        game.setByte(wormCount(0), 200);
+        game.setByte(1390, 200); // team 0's worm count
         openOffline(game);
         chooseTeam(*w, 0);
         QCOMPARE(control<QListWidget>(w, "Worms")->count(), 10);
@@ -192,27 +204,27 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, line);
         GameImage game = TestSupport::offlineGame();
-        game.setByte(wormCount(0), from);
+        game.setByte(1390, from); // team 0's worm count
         openOffline(game);
         chooseTeam(*w, 0);
         TestSupport::typeInto(control<SpinBox>(w, "amountw"), typed);
         TestSupport::focusTo(control<QListWidget>(w, "Worms"));
         QCOMPARE(lastLine(*w), line);
-        QCOMPARE(w->session().gameData().wormCount(0), typed.toInt());
+        QCOMPARE(w->session().gameData().byte(1390), typed.toInt());
         QCOMPARE(control<QListWidget>(w, "Worms")->count(), typed.toInt());
     }
 
     void addComputerTeam()
     {
         GameImage game = TestSupport::offlineGame();
-        game.setByte(TeamCount, 2);
+        game.setByte(1127, 2); // the team count
         openOffline(game);
         control<QAction>(w, "MakeComputerTeam1")->trigger();
         QVERIFY(control<QFrame>(w, "compstrengthpan")->isVisible());
         control<QLineEdit>(w, "stred")->setText(QStringLiteral("100"));
         control<QPushButton>(w, "SpeedButton5")->click();
         QCOMPARE(w->session().gameData().byte(1656), 255);
-        QCOMPARE(w->session().gameData().teamCount(), 3);
+        QCOMPARE(w->session().gameData().byte(1127), 3);
         QCOMPARE(control<QComboBox>(w, "teams")->count(), 3);
         QCOMPARE(control<QComboBox>(w, "teams")->currentText(), QStringLiteral("3 Teams :"));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>You added computer team, strength 100"));
@@ -250,15 +262,15 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "stred")->text(), QStringLiteral("40"));
         control<QLineEdit>(w, "stred")->setText(QStringLiteral("1"));
         control<QPushButton>(w, "SpeedButton5")->click();
-        QCOMPARE(w->session().gameData().teamController(2), 156);
-        QCOMPARE(w->session().gameData().teamCount(), 4);
+        QCOMPARE(w->session().gameData().byte(1656), 156);
+        QCOMPARE(w->session().gameData().byte(1127), 4);
         QCOMPARE(lastLine(*w), QStringLiteral(">>>You edited computer teams strength to 1"));
     }
 
     void seventhTeamIsRefused()
     {
         GameImage game = TestSupport::offlineGame();
-        game.setByte(TeamCount, 6);
+        game.setByte(1127, 6); // the team count
         openOffline(game);
         const GameImage before = w->session().gameData();
         control<QAction>(w, "MakeHumanTeam1")->trigger();
@@ -272,8 +284,7 @@ private slots:
         chooseTeam(*w, 3);
         control<QComboBox>(w, "teams")->setFocus();
         QTest::keyClicks(control<QComboBox>(w, "teams"), QStringLiteral("zz"));
-        QCOMPARE(w->session().selectedTeam(), 3);
-        QCOMPARE(control<QListWidget>(w, "Worms")->count(), 8);
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), 8); // team 3's worms
     }
 
     // ---- game options ----
@@ -284,13 +295,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("stored");
-        QTest::newRow("gravity 150") << QStringLiteral("Gravity") << QStringLiteral("150") << Gravity << 150;
-        QTest::newRow("gravity empty") << QStringLiteral("Gravity") << QString() << Gravity << 1;
-        QTest::newRow("friction empty") << QStringLiteral("Friction") << QString() << Friction << 0;
-        QTest::newRow("booby 7") << QStringLiteral("Boobys") << QStringLiteral("7") << BoobyCrates << 7;
-        QTest::newRow("rope 200") << QStringLiteral("Ropeswings") << QStringLiteral("200") << RopeSwings
-                                  << 200;
-        QTest::newRow("mine 9") << QStringLiteral("Mineac") << QStringLiteral("9") << MineDelay << 9;
+        QTest::newRow("gravity 150") << QStringLiteral("Gravity") << QStringLiteral("150") << 2715 << 150;
+        QTest::newRow("gravity empty") << QStringLiteral("Gravity") << QString() << 2715 << 1;
+        QTest::newRow("friction empty") << QStringLiteral("Friction") << QString() << 2716 << 0;
+        QTest::newRow("booby 7") << QStringLiteral("Boobys") << QStringLiteral("7") << 3144 << 7;
+        QTest::newRow("rope 200") << QStringLiteral("Ropeswings") << QStringLiteral("200") << 3126 << 200;
+        QTest::newRow("mine 9") << QStringLiteral("Mineac") << QStringLiteral("9") << 2933 << 9;
     }
 
     void optionsStoreOnEveryChange()
@@ -314,10 +324,10 @@ private slots:
     {
         openOffline();
         TestSupport::typeInto(control<SpinBox>(w, "Gravity"), QStringLiteral("300"));
-        QCOMPARE(w->session().gameData().byte(Gravity), 44);
+        QCOMPARE(w->session().gameData().byte(2715), 44);
         TestSupport::focusTo(control<QComboBox>(w, "teams"));
         QCOMPARE(control<SpinBox>(w, "Gravity")->text(), QStringLiteral("255"));
-        QCOMPARE(w->session().gameData().byte(Gravity), 255);
+        QCOMPARE(w->session().gameData().byte(2715), 255);
         QVERIFY(w->session().valueChanged()); // the bound is itself a change
     }
 
@@ -337,7 +347,7 @@ private slots:
     void zeroGravityInTheFileShowsOne()
     {
         GameImage game = TestSupport::offlineGame();
-        game.setByte(Gravity, 0);
+        game.setByte(2715, 0); // gravity
         openOffline(game);
         QCOMPARE(control<SpinBox>(w, "Gravity")->text(), QStringLiteral("1"));
     }
@@ -353,13 +363,13 @@ private slots:
         QCOMPARE(control<SpinBox>(w, "wepamount")->value(), w->session().gameData().weaponStock(0, 18));
         control<QSlider>(w, "wepslide")->setValue(7);
         QCOMPARE(control<QListWidget>(w, "wepislist")->item(18)->text(), QStringLiteral("7"));
-        QCOMPARE(w->session().gameData().weaponStock(0, 18), 7);
+        QCOMPARE(w->session().gameData().byte(1166), 7); // team 0, stock 18
         QCOMPARE(control<SpinBox>(w, "wepamount")->text(), QStringLiteral("7"));
         TestSupport::typeInto(control<SpinBox>(w, "wepamount"), QStringLiteral("300"));
         QCOMPARE(control<SpinBox>(w, "wepamount")->text(), QStringLiteral("255"));
         QCOMPARE(control<QSlider>(w, "wepslide")->value(), 255);
         QCOMPARE(control<QListWidget>(w, "wepislist")->item(18)->text(), QStringLiteral("255"));
-        QCOMPARE(w->session().gameData().weaponStock(0, 18), 255);
+        QCOMPARE(w->session().gameData().byte(1166), 255); // team 0, stock 18
         const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
         TestSupport::focusTo(control<QListWidget>(w, "Worms"));
         QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo);
@@ -395,7 +405,7 @@ private slots:
         QFETCH(int, weapon);
         QFETCH(QString, question);
         GameImage game = TestSupport::offlineGame();
-        game.setByte(wormCount(0), worms);
+        game.setByte(1390, worms); // team 0's worm count
         openOffline(game);
         chooseTeam(*w, 0);
         pickWeapon(*w, weapon);
@@ -410,13 +420,15 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, 4));
         QCOMPARE(Dialogs::shown(), question.isEmpty() ? QStringList() : QStringList{question});
         if (!question.isEmpty())
-            QCOMPARE(w->session().gameData().weaponStock(0, weapon), TestSupport::offlineGame().weaponStock(0, weapon));
+            QCOMPARE(w->session().gameData().weaponStock(0, weapon),
+                     TestSupport::offlineGame().weaponStock(0, weapon));
         if (question.isEmpty()) return;
         // No: both lists move to Bazooka together and the box shows its stock.
         QCOMPARE(control<QListWidget>(w, "wepsnames")->currentRow(), 0);
         QCOMPARE(control<QListWidget>(w, "wepislist")->currentRow(), 0);
         QCOMPARE(control<SpinBox>(w, "wepamount")->value(), w->session().gameData().weaponStock(0, 0));
-        QCOMPARE(w->session().gameData().weaponStock(0, weapon), TestSupport::offlineGame().weaponStock(0, weapon));
+        QCOMPARE(w->session().gameData().weaponStock(0, weapon),
+                 TestSupport::offlineGame().weaponStock(0, weapon));
     }
 
     // ---- the host's sends ----
@@ -454,11 +466,13 @@ private slots:
         QCOMPARE(lastLine(*w), QStringLiteral(">>>>You Changed Friction to 100"));
 
         TestSupport::typeInto(control<SpinBox>(w, "Gravity"), QStringLiteral("300"));
-        QCOMPARE(w->session().gameData().byte(Gravity), 44);
+        QCOMPARE(w->session().gameData().byte(2715), 44);
         TestSupport::focusTo(control<QComboBox>(w, "teams"));
         QCOMPARE(both(6712).second.last(), (Message{"\x01", "300"}));
-        QVERIFY(control<QPlainTextEdit>(w, "Memo1")->toPlainText().contains(QStringLiteral(">>>>You Changed Gravity to 300")));
-        QCOMPARE(w->session().gameData().byte(Gravity), 255);
+        QVERIFY(control<QPlainTextEdit>(w, "Memo1")
+                    ->toPlainText()
+                    .contains(QStringLiteral(">>>>You Changed Gravity to 300")));
+        QCOMPARE(w->session().gameData().byte(2715), 255);
 
         pickWeapon(*w, 10); // Uzi
         TestSupport::typeInto(control<SpinBox>(w, "wepamount"), QStringLiteral("20"));
@@ -483,31 +497,167 @@ private slots:
 
         control<QAction>(w, "MakeHumanTeam1")->trigger();
         QCOMPARE(control<QListWidget>(w, "teamcontrol")->count(), 3);
-        control<QListWidget>(w, "teamcontrol")->setCurrentRow(2);
+        TestSupport::clickItem(control<QListWidget>(w, "teamcontrol"), 2);
         control<QPushButton>(w, "Button1")->click();
         QCOMPARE(both(6712).second.last(), (Message{"Ha1", "2"}));
-        QCOMPARE(w->session().gameData().teamController(5), 2);
-        QCOMPARE(w->session().gameData().teamCount(), 6);
+        QCOMPARE(w->session().gameData().byte(2448), 2);
+        QCOMPARE(w->session().gameData().byte(1127), 6);
         QVERIFY(Dialogs::shown().isEmpty());
     }
 
-    void refusedPlayerEndsTheSends()
+    // ---- a failed send ----
+
+    // Player 1's copy takes every port but the one of the edit (nothing
+    // listens there); player 2's takes all. The failed send ends the edit:
+    // what it did before stays, the rest does not happen, player 2 gets
+    // nothing, and the error box says why.
+    void failedSendLeaves_data()
     {
-        // Player 1 has no copy running; player 2 listens.
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("disabled"); // controls left disabled
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QString>("panel"); // the panel left open
+        QTest::addColumn<bool>("valueChanged");
+        QTest::addColumn<int>("offset"); // a byte the edit changes or not, and its value after
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QStringList>("lines"); // what the edit logged
+        QTest::addColumn<QString>("teamsText"); // the team list's text
+        QTest::addColumn<int>("wormRows");      // the worm list's rows (of the team it shows)
+        const QString caption = QStringLiteral("Worms 2 Quillmark");
+        const QString sending = QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait");
+        const QString fourTeams = QStringLiteral("4 Teams :");
+        const QString blue = QStringLiteral("Blue Lagoon");
+        const QStringList none;
+        // The value stays in the game (friction 100); it is still to be sent.
+        QTest::newRow("option") << int(Edit::Option) << 6712 << caption << none
+                                << QStringList{QStringLiteral("Friction")} << QString() << true << 2716 << 100
+                                << none << fourTeams << 0;
+        // The own change came first: the team is added (4 to 5 teams), and the panel stays.
+        QTest::newRow("computer team added (Ca1)")
+            << int(Edit::AddComputerTeam) << 6712 << caption << QStringList{QStringLiteral("ch")} << none
+            << QStringLiteral("compstrengthpan") << false << 1127 << 5
+            << QStringList{QStringLiteral(">>>You added computer team, strength 42")}
+            << QStringLiteral("5 Teams :") << 0;
+        // Team 2's controller is 155 + 1 already.
+        QTest::newRow("computer strength edited (Ca0)")
+            << int(Edit::EditStrength) << 6712 << caption << QStringList{QStringLiteral("ch")} << none
+            << QStringLiteral("compstrengthpan") << false << 1656 << 156
+            << QStringList{QStringLiteral(">>>You edited computer teams strength to 1")} << fourTeams << 3;
+        // The sends come first: no team is added.
+        QTest::newRow("human team added (Ha1)")
+            << int(Edit::AddHumanTeam) << 6712 << caption << QStringList{QStringLiteral("ch")} << none
+            << QStringLiteral("addhum") << false << 1127 << 4
+            << QStringList{QStringLiteral(">>>>You added human team controlled by player1")} << fourTeams
+            << 0;
+        // Team 1's Uzi keeps 20; the weapon controls stay locked.
+        QTest::newRow("weapon stock") << int(Edit::WeaponStock) << 3077 << caption
+                                      << QStringList{QStringLiteral("wepsnames"), QStringLiteral("wepslide"),
+                                                     QStringLiteral("wepamount")}
+                                      << none << QString() << true << 1422 << 20 << none << blue << 6;
+        // Team 1 keeps its 5 worms; no line, the caption still says it is sending.
+        QTest::newRow("worm count") << int(Edit::WormCount) << 8696 << sending << none
+                                    << QStringList{QStringLiteral("amountw")} << QString() << false << 1654
+                                    << 5 << none << blue << 5;
+        // The sends come first: team 1's worm 1 keeps 100.
+        QTest::newRow("energy") << int(Edit::Energy) << 9884 << sending << none
+                                << QStringList{QStringLiteral("energy"), QStringLiteral("ce")} << QString()
+                                << false << 1514 << 100 << none << blue << 6;
+        // The box shows team 3, but the lists still show no team, locked.
+        QTest::newRow("team choice (T)") << int(Edit::TeamChoice) << 6744 << caption
+                                         << QStringList{QStringLiteral("Worms"), QStringLiteral("wepsnames")}
+                                         << QStringList{QStringLiteral("teams")} << QString() << false << -1
+                                         << 0 << none << QStringLiteral("Sheep Shearers") << 0;
+    }
+
+    void failedSendLeaves()
+    {
+        QFETCH(int, edit);
+        QFETCH(int, port);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, disabled);
+        QFETCH(QStringList, enabled);
+        QFETCH(QString, panel);
+        QFETCH(bool, valueChanged);
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, teamsText);
+        QFETCH(int, wormRows);
         const QStringList addresses = {QStringLiteral("127.0.2.1"), QStringLiteral("127.0.2.4"),
                                        QStringLiteral("127.0.2.5")};
+        std::vector<std::unique_ptr<TestSupport::RecordingPeer>> peers;
+        TestSupport::RecordingPeer* third = nullptr;
+        for (quint16 p : {6712, 6744, 3077, 8696, 9884}) {
+            if (p != port)
+                peers.push_back(std::make_unique<TestSupport::RecordingPeer>(QHostAddress(addresses[1]), p));
+            peers.push_back(std::make_unique<TestSupport::RecordingPeer>(QHostAddress(addresses[2]), p));
+            if (p == port) third = peers.back().get();
+        }
+        for (const auto& peer : peers)
+            QVERIFY(peer->isListening());
         TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame(addresses, 0));
-        TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6712);
         w = TestSupport::openWindow(mDir.path(), Local);
-        const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
-        TestSupport::typeInto(control<SpinBox>(w, "Friction"), QStringLiteral("100"));
-        TestSupport::focusTo(control<QComboBox>(w, "teams"));
+        const QStringList before = memoLines(*w);
+
+        switch (Edit(edit)) {
+        case Edit::Option:
+            TestSupport::typeInto(control<SpinBox>(w, "Friction"), QStringLiteral("100"));
+            TestSupport::focusTo(control<QComboBox>(w, "teams"));
+            break;
+        case Edit::AddComputerTeam:
+            control<QAction>(w, "MakeComputerTeam1")->trigger();
+            TestSupport::typeInto(control<QLineEdit>(w, "stred"), QStringLiteral("42"));
+            QTest::mouseClick(control<QPushButton>(w, "SpeedButton5"), Qt::LeftButton);
+            break;
+        case Edit::EditStrength:
+            chooseTeam(*w, 2);
+            control<QAction>(w, "editcomp")->trigger();
+            TestSupport::typeInto(control<QLineEdit>(w, "stred"), QStringLiteral("1"));
+            QTest::mouseClick(control<QPushButton>(w, "SpeedButton5"), Qt::LeftButton);
+            break;
+        case Edit::AddHumanTeam:
+            control<QAction>(w, "MakeHumanTeam1")->trigger();
+            TestSupport::clickItem(control<QListWidget>(w, "teamcontrol"), 1);
+            QTest::mouseClick(control<QPushButton>(w, "Button1"), Qt::LeftButton);
+            break;
+        case Edit::WeaponStock:
+            chooseTeam(*w, 1);
+            pickWeapon(*w, 10); // Uzi
+            TestSupport::typeInto(control<SpinBox>(w, "wepamount"), QStringLiteral("20"));
+            TestSupport::focusTo(control<QComboBox>(w, "teams"));
+            break;
+        case Edit::WormCount:
+            chooseTeam(*w, 1);
+            TestSupport::typeInto(control<SpinBox>(w, "amountw"), QStringLiteral("5"));
+            TestSupport::focusTo(control<QComboBox>(w, "teams"));
+            break;
+        case Edit::Energy:
+            chooseTeam(*w, 1);
+            chooseWorm(*w, 1);
+            TestSupport::typeInto(control<QLineEdit>(w, "energy"), QStringLiteral("007"));
+            QTest::mouseClick(control<QPushButton>(w, "ce"), Qt::LeftButton);
+            break;
+        case Edit::TeamChoice:
+            chooseTeam(*w, 3);
+            break;
+        }
+
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Connection Failed.")});
-        QVERIFY(third.messages.isEmpty());
-        QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo);
-        QVERIFY(w->session().valueChanged());
-        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
-        QCOMPARE(w->session().gameData().byte(Friction), 100);
+        QVERIFY(third->messages.isEmpty());
+        QCOMPARE(w->windowTitle(), caption);
+        for (const QString& name : disabled)
+            QVERIFY2(!w->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        for (const QString& name : enabled)
+            QVERIFY2(w->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        for (const char* name : {"compstrengthpan", "addhum"})
+            QCOMPARE(control<QFrame>(w, name)->isVisible(), panel == QLatin1String(name));
+        QCOMPARE(w->session().valueChanged(), valueChanged);
+        if (offset >= 0) QCOMPARE(w->session().gameData().byte(offset), value);
+        QCOMPARE(memoLines(*w).mid(before.size()), lines);
+        QCOMPARE(control<QComboBox>(w, "teams")->currentText(), teamsText);
+        QCOMPARE(control<QListWidget>(w, "Worms")->count(), wormRows);
     }
 };
 

@@ -13,7 +13,6 @@
 #include <QtEndian>
 #include <cstring>
 
-using namespace GameLayout;
 using TestSupport::control;
 using Message = TestSupport::RecordingPeer::Message;
 
@@ -58,75 +57,89 @@ private slots:
     }
     void cleanup() { w.reset(); }
 
-    void offlineStartSavesStartsAndEnds()
+    // The start image: offline the game is saved, opened and the program
+    // ends; the host sends "Go" to everyone, itself first, and its own copy
+    // acts on it. Only the left button starts.
+    void start_data()
     {
-        open(TestSupport::offlineGame());
-        w->session().setOption(2, 33); // friction
-        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
-        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 33);
-        QCOMPARE(QFile(mDir.filePath(QStringLiteral("data/game.dat"))).size(), qint64(FileSize));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            launched(), (QList<QByteArray>{(mDir.path() + QStringLiteral("/worms2.exe")).toUtf8()}), 5000);
-        QVERIFY(mTerminated);
-        const QByteArray lastGame = Platform::ownSettings()->value(QStringLiteral("LastGame")).toByteArray();
-        QCOMPARE(lastGame.size(), 8);
-        quint64 bits = qFromLittleEndian<quint64>(lastGame.constData());
-        double days = 0;
-        std::memcpy(&days, &bits, sizeof days);
-        QCOMPARE(days, double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+        QTest::addColumn<QStringList>("players");  // empty: an offline game
+        QTest::addColumn<int>("playerCount");      // -1: one per address
+        QTest::addColumn<QList<int>>("listening"); // players whose copy answers
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QList<int>>("reached"); // players whose copy got "Go"
+        QTest::addColumn<bool>("started");       // saved and opened here
+        QTest::addColumn<bool>("terminated");
+        QTest::addColumn<QStringList>("dialogs");
+        const QStringList three = {QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.2"),
+                                   QStringLiteral("127.0.10.3")};
+        const QStringList one = {QStringLiteral("127.0.10.1")};
+        const QList<int> none;
+        QTest::newRow("offline") << QStringList() << -1 << none << int(Qt::LeftButton) << none << true << true
+                                 << QStringList();
+        QTest::newRow("host") << three << -1 << QList<int>{1, 2} << int(Qt::LeftButton) << QList<int>{1, 2}
+                              << true << false << QStringList();
+        // The host's own "Go" went first; the third player is never tried.
+        QTest::newRow("second player unreachable")
+            << three << -1 << QList<int>{2} << int(Qt::LeftButton) << none << true << false
+            << QStringList{QStringLiteral("Connection Failed.")};
+        QTest::newRow("one player: only the host")
+            << one << -1 << none << int(Qt::LeftButton) << none << true << false << QStringList();
+        QTest::newRow("no players: nobody")
+            << one << 0 << none << int(Qt::LeftButton) << none << false << false << QStringList();
+        QTest::newRow("offline, right button")
+            << QStringList() << -1 << none << int(Qt::RightButton) << none << false << false << QStringList();
+        QTest::newRow("host, middle button") << three << -1 << QList<int>{1, 2} << int(Qt::MiddleButton)
+                                             << none << false << false << QStringList();
     }
 
-    void hostStartSendsGoToEveryoneItselfFirst()
+    void start()
     {
-        const QStringList addresses = {QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.2"),
-                                       QStringLiteral("127.0.10.3")};
-        TestSupport::RecordingPeer second(QHostAddress(addresses[1]), 6744);
-        TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6744);
-        open(TestSupport::networkGame(addresses, 0));
-        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
-        QCOMPARE(second.messages, (QList<Message>{{"Go", ""}}));
-        QCOMPARE(third.messages, (QList<Message>{{"Go", ""}}));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
-        QVERIFY(!mTerminated);
-        // The host's own copy acts on its own "Go".
-        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
-        QVERIFY(w->isVisible());
-        QVERIFY(QFile::exists(mDir.filePath(QStringLiteral("data/game.dat"))));
-    }
-
-    void unreachablePlayerStopsTheStartThere()
-    {
-        const QStringList addresses = {QStringLiteral("127.0.10.1"), QStringLiteral("127.0.10.4"),
-                                       QStringLiteral("127.0.10.5")};
-        TestSupport::RecordingPeer third(QHostAddress(addresses[2]), 6744);
-        open(TestSupport::networkGame(addresses, 0));
-        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
-        QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Connection Failed.")});
-        QVERIFY(third.messages.isEmpty());
-        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
-        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000); // the host's own, sent first
-    }
-
-    void onePlayerStartsOnlyTheHostsOwnCopy()
-    {
-        open(TestSupport::networkGame({QStringLiteral("127.0.10.1")}, 0));
-        w->session().setOption(2, 12); // friction
-        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
-        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 12);
-        QVERIFY(Dialogs::shown().isEmpty());
-        QVERIFY(w->isVisible());
-    }
-
-    void noPlayersNoStart()
-    {
-        GameImage game = TestSupport::networkGame({QStringLiteral("127.0.10.1")}, 0);
-        game.setByte(PlayerCount, 0);
+        QFETCH(QStringList, players);
+        QFETCH(int, playerCount);
+        QFETCH(QList<int>, listening);
+        QFETCH(int, button);
+        QFETCH(QList<int>, reached);
+        QFETCH(bool, started);
+        QFETCH(bool, terminated);
+        QFETCH(QStringList, dialogs);
+        std::vector<std::unique_ptr<TestSupport::RecordingPeer>> peers(static_cast<size_t>(players.size()));
+        for (int j : listening) {
+            peers[j] = std::make_unique<TestSupport::RecordingPeer>(QHostAddress(players[j]), 6744);
+            QVERIFY(peers[j]->isListening());
+        }
+        GameImage game =
+            players.isEmpty() ? TestSupport::offlineGame() : TestSupport::networkGame(players, 0);
+        if (playerCount >= 0) game.setByte(268, playerCount);
         open(game);
-        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
-        QTest::qWait(200);
-        QVERIFY(launched().isEmpty());
-        QVERIFY(!mTerminated);
+        w->session().setOption(2, 33); // friction: what a start saves
+
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::MouseButton(button));
+
+        if (started) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                launched(), (QList<QByteArray>{(mDir.path() + QStringLiteral("/worms2.exe")).toUtf8()}),
+                5000);
+        } else {
+            QTest::qWait(200);
+            QVERIFY(launched().isEmpty());
+        }
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716) == 33, started);
+        QCOMPARE(QFile(mDir.filePath(QStringLiteral("data/game.dat"))).size(), qint64(3284));
+        QCOMPARE(mTerminated, terminated);
+        QCOMPARE(Dialogs::shown(), dialogs);
+        const QList<Message> go = {{"Go", ""}};
+        for (int j : listening)
+            QCOMPARE(peers[j]->messages, reached.contains(j) ? go : QList<Message>());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
+        // Every start by the left button notes the day (days since 30 December 1899, a little-endian double).
+        const QByteArray lastGame = Platform::ownSettings()->value(QStringLiteral("LastGame")).toByteArray();
+        QCOMPARE(lastGame.size(), button == Qt::LeftButton ? 8 : 0);
+        if (lastGame.size() == 8) {
+            const quint64 bits = qFromLittleEndian<quint64>(lastGame.constData());
+            double days = 0;
+            std::memcpy(&days, &bits, sizeof days);
+            QCOMPARE(days, double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+        }
     }
 
     void emergencyStartOnAPlayersCopy()
@@ -137,7 +150,7 @@ private slots:
         control<QPushButton>(w, "SpeedButton1")->click();
         QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
         QVERIFY(!w->isVisible());
-        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(Friction), 77);
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716), 77); // friction
         QVERIFY(!Platform::ownSettings()->contains(QStringLiteral("LastGame")));
     }
 

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace GameLayout;
 using TestSupport::control;
 
 namespace {
@@ -41,24 +40,25 @@ void writeFile(const QString& path, const QByteArray& data)
 
 QList<int> boxes(const MainWindow& w)
 {
-    return {control<SpinBox>(&w, "Gravity")->value(), control<SpinBox>(&w, "Friction")->value(), control<SpinBox>(&w, "Ropeswings")->value(),
-            control<SpinBox>(&w, "Mineac")->value(),  control<SpinBox>(&w, "Boobys")->value(),   control<SpinBox>(&w, "Girdres")->value()};
+    return {control<SpinBox>(&w, "Gravity")->value(),    control<SpinBox>(&w, "Friction")->value(),
+            control<SpinBox>(&w, "Ropeswings")->value(), control<SpinBox>(&w, "Mineac")->value(),
+            control<SpinBox>(&w, "Boobys")->value(),     control<SpinBox>(&w, "Girdres")->value()};
 }
 
 // A game whose six slots all have stocks of their own, and options that differ from each other.
 GameImage distinctGame()
 {
     GameImage game = TestSupport::offlineGame();
-    for (int b = 0; b < MaxTeams; ++b) {
-        for (int i = 0; i < WeaponCount; ++i)
-            game.setByte(weaponStock(b, i), b * 41 + i * 3 + 1);
+    for (int b = 0; b < 6; ++b) {
+        for (int i = 0; i < 48; ++i)
+            game.setByte(1148 + 264 * b + i, b * 41 + i * 3 + 1); // slot b, stock i
     }
-    game.setByte(Gravity, 77);
-    game.setByte(Friction, 12);
-    game.setByte(RopeSwings, 130);
-    game.setByte(MineDelay, 4);
-    game.setByte(BoobyCrates, 33);
-    game.setWord(GirderRestriction, 0x012C);
+    game.setByte(2715, 77);     // gravity
+    game.setByte(2716, 12);     // friction
+    game.setByte(3126, 130);    // rope swings
+    game.setByte(2933, 4);      // mine delay
+    game.setByte(3144, 33);     // booby crates
+    game.setWord(3156, 0x012C); // girder restriction
     return game;
 }
 
@@ -107,14 +107,13 @@ private slots:
     {
         QTemporaryDir dir;
         GameImage game = TestSupport::offlineGame();
-        game.setWord(GirderRestriction, 5);
+        game.setWord(3156, 5); // girder restriction
         TestSupport::writeGameFolder(dir.path(), game);
         auto w = TestSupport::openWindow(dir.path(), nextAddress());
         // Team 1 chosen and its weapon 3 picked: the value list and box show its stocks.
-        control<QComboBox>(w, "teams")->setCurrentIndex(1);
-        emit control<QComboBox>(w, "teams")->activated(1);
-        control<QListWidget>(w, "wepsnames")->setCurrentRow(3);
-        QCOMPARE(control<SpinBox>(w, "wepamount")->value(), game.weaponStock(1, 3));
+        TestSupport::chooseItem(control<QComboBox>(w, "teams"), 1);
+        TestSupport::clickItem(control<QListWidget>(w, "wepsnames"), 3);
+        QCOMPARE(control<SpinBox>(w, "wepamount")->value(), game.byte(1415)); // team 1, stock 3
 
         // Each block carries options of its own; block 5's girder restriction is 0x2C, 0x01.
         QByteArray scheme;
@@ -132,27 +131,28 @@ private slots:
         control<QAction>(w, "LoadScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList());
 
-        QCOMPARE(w->session().gameData().teamCount(), 4);
+        QCOMPARE(w->session().gameData().byte(1127), 4); // the team count
         for (int b = 0; b < 6; ++b) {
             for (int i = 0; i < 48; ++i)
-                QCOMPARE(w->session().gameData().weaponStock(b, i), (200 + b * 7 + i) & 0xFF);
+                QCOMPARE(w->session().gameData().byte(1148 + 264 * b + i), (200 + b * 7 + i) & 0xFF);
         }
-        QCOMPARE(w->session().gameData().byte(Gravity), 15);
-        QCOMPARE(w->session().gameData().byte(Friction), 25);
-        QCOMPARE(w->session().gameData().byte(RopeSwings), 35);
-        QCOMPARE(w->session().gameData().byte(MineDelay), 45);
-        QCOMPARE(w->session().gameData().byte(BoobyCrates), 55);
-        QCOMPARE(w->session().gameData().word(GirderRestriction), 300);
+        QCOMPARE(w->session().gameData().byte(2715), 15);  // gravity
+        QCOMPARE(w->session().gameData().byte(2716), 25);  // friction
+        QCOMPARE(w->session().gameData().byte(3126), 35);  // rope swings
+        QCOMPARE(w->session().gameData().byte(2933), 45);  // mine delay
+        QCOMPARE(w->session().gameData().byte(3144), 55);  // booby crates
+        QCOMPARE(w->session().gameData().word(3156), 300); // girder restriction
         QCOMPARE(boxes(*w), (QList<int>{15, 25, 35, 45, 55, 300}));
 
         // The value list follows the load, so picking weapons writes no old value back.
         for (int i = 0; i < 48; ++i)
-            QCOMPARE(control<QListWidget>(w, "wepislist")->item(i)->text(), QString::number((200 + 7 + i) & 0xFF));
+            QCOMPARE(control<QListWidget>(w, "wepislist")->item(i)->text(),
+                     QString::number((200 + 7 + i) & 0xFF));
         QCOMPARE(control<SpinBox>(w, "wepamount")->value(), (200 + 7 + 3) & 0xFF);
-        control<QListWidget>(w, "wepsnames")->setCurrentRow(5);
-        control<QListWidget>(w, "wepsnames")->setCurrentRow(3);
-        QCOMPARE(w->session().gameData().weaponStock(1, 3), (200 + 7 + 3) & 0xFF);
-        QCOMPARE(w->session().gameData().weaponStock(1, 5), (200 + 7 + 5) & 0xFF);
+        TestSupport::clickItem(control<QListWidget>(w, "wepsnames"), 5);
+        TestSupport::clickItem(control<QListWidget>(w, "wepsnames"), 3);
+        QCOMPARE(w->session().gameData().byte(1415), (200 + 7 + 3) & 0xFF);
+        QCOMPARE(w->session().gameData().byte(1417), (200 + 7 + 5) & 0xFF);
     }
 
     void refusedFileChangesNothing_data()

@@ -55,8 +55,7 @@ std::unique_ptr<MainWindow> openEditor(const QTemporaryDir& dir, Role role)
     auto w = TestSupport::openWindow(dir.path(), role == Player ? b : a);
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get(), 5000)) qWarning("window not active");
-    control<QComboBox>(w, "teams")->setCurrentIndex(1);
-    emit control<QComboBox>(w, "teams")->activated(1);
+    TestSupport::chooseItem(control<QComboBox>(w, "teams"), 1);
     control<QListWidget>(w, "wepsnames")->setFocus();
     return w;
 }
@@ -113,7 +112,8 @@ private slots:
         if (opens) QVERIFY(control<QLineEdit>(w, "Edit2")->hasFocus());
         QCOMPARE(Dialogs::shown(), QStringList());
         if (opens) return;
-        // Where the sequence stands: the rest of the code from there opens the panel, one letter less does not.
+        // Where the sequence stands: the rest of the code from there opens the panel, one letter less does
+        // not.
         const QString rest = QStringLiteral("OPENSESAMEWORM").mid(position - 1);
         press(*w, rest.chopped(1), true);
         QVERIFY(!control<QFrame>(w, "hiddenpan")->isVisible());
@@ -197,7 +197,8 @@ private slots:
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Roar")});
         QVERIFY(!control<QFrame>(w, "hiddenpan")->isVisible());
         QVERIFY(control<QFrame>(w, "bsl")->isVisible());
-        QVERIFY(control<QFrame>(w, "bsl")->height() >= control<QPushButton>(w, "SpeedButton7")->geometry().bottom()); // the picture and Close show
+        QVERIFY(control<QFrame>(w, "bsl")->height() >=
+                control<QPushButton>(w, "SpeedButton7")->geometry().bottom()); // the picture and Close show
         QVERIFY(!control<QLabel>(w, "bigscar")->pixmap().isNull());
         QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QString());
         control<QPushButton>(w, "SpeedButton7")->click();

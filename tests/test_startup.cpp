@@ -26,7 +26,10 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
-    QStringList memoLines(const MainWindow& w) { return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n'); }
+    QStringList memoLines(const MainWindow& w)
+    {
+        return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n');
+    }
 
 private slots:
     void initTestCase() { TestSupport::isolate(); }
@@ -88,11 +91,17 @@ private slots:
             TestSupport::networkGame(
                 {QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2"), QStringLiteral("127.0.1.3")}, 2));
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.3")));
-        QCOMPARE(w->session().roleText(), QStringLiteral("a Player (The controls are disabled, only host may edit)"));
+        QCOMPARE(w->session().roleText(),
+                 QStringLiteral("a Player (The controls are disabled, only host may edit)"));
         QVERIFY(w->session().isPlayer());
-        const QList<QWidget*> disabled = {control<SpinBox>(w, "Gravity"), control<SpinBox>(w, "Mineac"), control<SpinBox>(w, "Friction"), control<SpinBox>(w, "Girdres"),   control<SpinBox>(w, "Ropeswings"),
-                                          control<SpinBox>(w, "Boobys"),  control<ImageButton>(w, "go"),     control<ImageButton>(w, "scheme"),   control<SpinBox>(w, "wepamount"), control<QSlider>(w, "wepslide"),
-                                          control<QPushButton>(w, "ch"),      control<QLineEdit>(w, "energy"), control<SpinBox>(w, "amountw"),  control<QPushButton>(w, "ce")};
+        const QList<QWidget*> disabled = {
+            control<SpinBox>(w, "Gravity"),    control<SpinBox>(w, "Mineac"),
+            control<SpinBox>(w, "Friction"),   control<SpinBox>(w, "Girdres"),
+            control<SpinBox>(w, "Ropeswings"), control<SpinBox>(w, "Boobys"),
+            control<ImageButton>(w, "go"),     control<ImageButton>(w, "scheme"),
+            control<SpinBox>(w, "wepamount"),  control<QSlider>(w, "wepslide"),
+            control<QPushButton>(w, "ch"),     control<QLineEdit>(w, "energy"),
+            control<SpinBox>(w, "amountw"),    control<QPushButton>(w, "ce")};
         for (QWidget* control : disabled)
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is 127.0.1.3"));
@@ -123,7 +132,7 @@ private slots:
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
         w->session().setOption(2, 7); // friction
         w->close();
-        QCOMPARE(TestSupport::readGameFolder(dir.path()).byte(GameLayout::Friction), 7);
+        QCOMPARE(TestSupport::readGameFolder(dir.path()).byte(2716), 7); // friction
     }
 
     void damagedCountsStayInTheTables()
@@ -131,13 +140,14 @@ private slots:
         QTemporaryDir dir;
         GameImage game =
             TestSupport::networkGame({QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2")}, 0);
-        game.setByte(GameLayout::TeamCount, 200);
-        game.setByte(GameLayout::PlayerCount, 250);
-        game.setByte(GameLayout::LocalPlayerIndex, 99);
+        game.setByte(1127, 200); // the team count
+        game.setByte(268, 250);  // the player count
+        game.setByte(3164, 99);  // the local player
         TestSupport::writeGameFolder(dir.path(), game);
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
         QCOMPARE(control<QComboBox>(w, "teams")->count(), 6);
-        QCOMPARE(w->session().roleText(), QStringLiteral("a Player (The controls are disabled, only host may edit)"));
+        QCOMPARE(w->session().roleText(),
+                 QStringLiteral("a Player (The controls are disabled, only host may edit)"));
         QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is "));
     }
 
@@ -155,19 +165,33 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("exitNow");
-        QTest::newRow("plain") << QStringList{} << 0 << false;
+        // What a run without an early exit takes; a null text: the option is not given.
+        QTest::addColumn<QString>("gameDir");
+        QTest::addColumn<QString>("logon");
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<QString>("launcher");
+        QTest::addColumn<QString>("transcript");
+        QTest::addColumn<bool>("demo");
+        const QString none;
+        QTest::newRow("plain") << QStringList{} << 0 << false << none << none << QStringLiteral("0.0.0.0")
+                               << none << none << false;
         QTest::newRow("all options")
             << QStringList{QStringLiteral("--game-dir"),   QStringLiteral("/g"),
                            QStringLiteral("--logon"),      QStringLiteral("me"),
                            QStringLiteral("--listen"),     QStringLiteral("127.0.1.2"),
                            QStringLiteral("--launcher"),   QStringLiteral("/bin/true"),
-                           QStringLiteral("--transcript"), QStringLiteral("/tmp/t")}
-            << 0 << false;
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frob")} << 2 << true;
-        QTest::newRow("missing value") << QStringList{QStringLiteral("--game-dir")} << 2 << true;
+                           QStringLiteral("--transcript"), QStringLiteral("/tmp/t"),
+                           QStringLiteral("--demo")}
+            << 0 << false << QStringLiteral("/g") << QStringLiteral("me") << QStringLiteral("127.0.1.2")
+            << QStringLiteral("/bin/true") << QStringLiteral("/tmp/t") << true;
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frob")} << 2 << true << none << none
+                                        << none << none << none << false;
+        QTest::newRow("missing value") << QStringList{QStringLiteral("--game-dir")} << 2 << true << none
+                                       << none << none << none << none << false;
         QTest::newRow("bad address") << QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")}
-                                     << 2 << true;
-        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << true;
+                                     << 2 << true << none << none << none << none << none << false;
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << true << none << none << none
+                              << none << none << false;
     }
 
     void commandLine()
@@ -180,6 +204,22 @@ private slots:
         QCOMPARE(result.exitNow, exitNow);
         QCOMPARE(result.exitCode, exitCode);
         if (exitCode != 0) QVERIFY(!result.output.contains(u'\n'));
+        if (exitNow) return;
+        QFETCH(QString, gameDir);
+        QFETCH(QString, logon);
+        QFETCH(QString, listen);
+        QFETCH(QString, launcher);
+        QFETCH(QString, transcript);
+        QFETCH(bool, demo);
+        // Present or not, then the text (a null and an empty text compare equal).
+        QCOMPARE(result.options.gameDir.has_value(), !gameDir.isNull());
+        QCOMPARE(result.options.gameDir.value_or(QString()), gameDir);
+        QCOMPARE(result.options.logon.has_value(), !logon.isNull());
+        QCOMPARE(result.options.logon.value_or(QString()), logon);
+        QCOMPARE(result.options.listen, QHostAddress(listen));
+        QCOMPARE(result.options.launcher, launcher);
+        QCOMPARE(result.options.transcript, transcript);
+        QCOMPARE(result.demo, demo);
     }
 };
 

@@ -4,8 +4,11 @@
 #include "core/game/gamefile.h"
 #include "gui/widgets/dialogs.h"
 
-#include <QDir>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,6 +23,11 @@ namespace TestSupport {
 
 void isolate()
 {
+    // Settings and data live under HOME: each test program gets one of its
+    // own, so programs running side by side never see each other's settings.
+    static QTemporaryDir home;
+    if (!home.isValid()) qFatal("no temporary HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     Dialogs::setRecording(true);
 }
@@ -49,7 +57,8 @@ GameImage readGameFolder(const QString& folder)
     return GameFile::load(GameFile::pathFor(folder));
 }
 
-std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen, const QString& logon)
+std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen,
+                                       const QString& logon)
 {
     StartOptions options;
     options.gameDir = folder;
@@ -88,6 +97,26 @@ RecordingPeer::RecordingPeer(const QHostAddress& address, quint16 port) : mServe
 bool RecordingPeer::isListening() const
 {
     return mServer->isListening();
+}
+
+void chooseItem(QComboBox* box, int index)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(index, box->modelColumn(), box->rootModelIndex()));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    // The headless platform leaves the closed list active; a desktop gives the window back.
+    box->window()->activateWindow();
+    if (!QTest::qWaitFor([box] { return QApplication::activeWindow() == box->window(); }, 5000))
+        qWarning("window not active again");
+}
+
+void clickItem(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item) qFatal("no row %d in list %s", row, qPrintable(list->objectName()));
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 void typeInto(QWidget* edit, const QString& text)

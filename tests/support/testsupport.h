@@ -7,8 +7,10 @@
 #include "gui/widgets/imagebutton.h"
 #include "gui/widgets/spinbox.h"
 
+#include <QComboBox>
 #include <QHostAddress>
 #include <QList>
+#include <QListWidget>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -18,7 +20,7 @@
 // Fixtures shared by the tests: game images, game folders and windows.
 namespace TestSupport {
 
-/** Test mode for settings and recording dialogs; call from initTestCase(). */
+/** A HOME of this program's own, test mode for settings, and recording dialogs; call from initTestCase(). */
 void isolate();
 
 /** The demo game: offline, four teams. */
@@ -70,6 +72,10 @@ private:
     QTcpServer* mServer;
 };
 
+/** Chooses item index of a combo box as a user would: open its list, move to the item, press Return. */
+void chooseItem(QComboBox* box, int index);
+/** Clicks row of a list with the left button, as a user would (scrolled into view first). */
+void clickItem(QListWidget* list, int row);
 /** Types text into a box as a user would (focus in, select all, type). */
 void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
