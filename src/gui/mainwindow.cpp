@@ -77,8 +77,6 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     FormCreate();
     addSetupActions();
     setUpUndo();
-    mChannels->applySenderPolicies();
-    mChannels->listen();
     Accessibility::describeControls(this);
     setTabOrder();
     centre();
@@ -203,13 +201,30 @@ void MainWindow::FormActivate()
     mSession->log(QStringLiteral("You might have to wait a bit for everyone to get here."));
     mSession->log(QStringLiteral("Thanks for using vorn :)."));
     mSession->log(QStringLiteral("Marro and Pellow."));
+}
+
+void MainWindow::startServers()
+{
+    mChannels->applySenderPolicies();
+    mChannels->listen();
+    mServersStarted = true;
     // A port held by another program is silent, but say so once so the user knows why nothing arrives.
     const QStringList unbound = mChannels->unboundPorts();
     if (!unbound.isEmpty())
         mSession->log(QStringLiteral("Note: could not listen on port(s) ") + unbound.join(QStringLiteral(", ")) +
                       QStringLiteral("; messages on them will not arrive."));
-    // A player's copy that starts late takes the host's setup, once its servers listen.
-    QTimer::singleShot(0, mSync, &SetupSync::catchUp);
+    // A player's copy that starts late takes the host's setup, now that its servers listen.
+    mSync->catchUp();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // The servers start right after the first paint: the window shows first.
+    if (event->type() == QEvent::Paint && !mServersStarting) {
+        mServersStarting = true;
+        QTimer::singleShot(0, this, [this] { runHandler(this, [this] { startServers(); }); });
+    }
+    return QWidget::event(event);
 }
 
 void MainWindow::addSetupActions()

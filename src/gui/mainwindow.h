@@ -35,6 +35,8 @@ public:
     GameSession& session() const { return *mSession; }
     ChannelSet& channels() const { return *mChannels; }
     SetupSync& setupSync() const { return *mSync; }
+    /** The message servers listen (they start right after the window's first paint). */
+    bool serversStarted() const { return mServersStarted; }
 
     /** Ends the program without the close handling (the offline start); replaceable in tests. */
     std::function<void()> Terminate;
@@ -43,6 +45,7 @@ public:
     QUndoStack* undoStack() const { return mUndo; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +61,7 @@ private:
     void centre();
     void setTabOrder();
     void addSetupActions();
+    void startServers();
     void setUpUndo();
     void recordEdits();
     void push(EditCommand* command);
@@ -81,5 +85,7 @@ private:
     QAction* mUndoAction = nullptr;
     QAction* mRedoAction = nullptr;
     bool mActivated = false;
+    bool mServersStarting = false;
+    bool mServersStarted = false;
     bool mClosed = false;
 };

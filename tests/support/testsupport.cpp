@@ -69,6 +69,8 @@ std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get(), 5000)) qWarning("window not active");
+    // The servers start right after the first paint.
+    if (!QTest::qWaitFor([&] { return window->serversStarted(); }, 5000)) qWarning("servers not started");
     return window;
 }
 
