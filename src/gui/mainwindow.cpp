@@ -19,6 +19,7 @@
 #include "gui/widgets/accessibility.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
+#include "gui/windows/changesview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +77,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
 
     FormCreate();
     addSetupActions();
+    mAbout->addToOptionsMenu(ChangesView::showAction(this, *mSession));
     mChannels->applySenderPolicies();
     mChannels->listen();
     Accessibility::describeControls(this);
