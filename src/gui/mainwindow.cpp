@@ -19,6 +19,7 @@
 #include "gui/widgets/accessibility.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
+#include "gui/windows/changesview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     FormCreate();
     addSetupActions();
     setUpUndo();
+    mAbout->addToOptionsMenu(ChangesView::showAction(this, *mSession));
     Accessibility::describeControls(this);
     setTabOrder();
     centre();
