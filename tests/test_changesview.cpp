@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 #include <QTreeWidget>
 
 using TestSupport::control;
@@ -182,12 +183,17 @@ private slots:
         setStock(*w, 18, QStringLiteral("12"));
         QTRY_COMPARE(rows(view).last(), QStringLiteral("Team 2 (Blue Lagoon): Sheep 3 -> 12"));
 
-        // Back to the loaded values through the same boxes.
-        setGravity(*w, QStringLiteral("100"));
-        setEnergy(*w, 1, 2, QStringLiteral("100"));
-        setStock(*w, 18, QStringLiteral("3"));
+        // The window's undo takes every step back, to no change at all.
+        while (w->undoStack()->canUndo())
+            QTest::keyClick(w.get(), Qt::Key_Z, Qt::ControlModifier);
         QTRY_COMPARE(summary(view), NoChanges);
         QCOMPARE(rows(view), QStringList());
+
+        // Made again, then back to the loaded values through the same boxes.
+        setGravity(*w, QStringLiteral("150"));
+        QTRY_COMPARE(rows(view), QStringList{QStringLiteral("Options: Gravity 100 -> 150")});
+        setGravity(*w, QStringLiteral("100"));
+        QTRY_COMPARE(summary(view), NoChanges);
     }
 
     void aHostsMessageIsListedOnAPlayersCopy()
