@@ -169,20 +169,14 @@ private slots:
 
     void strangersAreRefused()
     {
-        // A change from an address outside the player table is not applied.
+        // A change from an address outside the player table is answered like any other, and not applied.
         TNMMsg::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
         TNMMsg client;
         client.Port = 6712;
         client.TimeOut = 3000;
         client.Host = Addresses[1];
         client.FromName = "\x02";
-        QByteArray ack;
-        try {
-            ack = client.SendMsg("1");
-        } catch (const QuillError&) {
-            // closed without an acknowledgement
-        }
-        QVERIFY(ack.isEmpty());
+        QCOMPARE(client.SendMsg("1"), QByteArray("OK              "));
         QTest::qWait(300);
         QVERIFY(!readAll(transcript(1)).contains("Friction to 1\n"));
         TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));

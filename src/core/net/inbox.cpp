@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
+#include <QMutexLocker>
 
 Inbox& Inbox::instance()
 {
@@ -14,31 +14,51 @@ Inbox& Inbox::instance()
     return *inbox;
 }
 
-void Inbox::post(Work work)
+void Inbox::post(Work work, qsizetype bytes)
 {
-    if (QThread::currentThread() == thread()) {
-        enqueue(std::move(work));
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, work = std::move(work)]() mutable { enqueue(std::move(work)); }, Qt::QueuedConnection);
+    QMutexLocker lock(&mMutex);
+    mQueue.push_back({std::move(work), bytes});
+    mBytes += bytes;
+    // One wake-up of the GUI thread serves every message that comes before it runs.
+    if (mDrainPosted) return;
+    mDrainPosted = true;
+    lock.unlock();
+    scheduleDrain();
 }
 
-void Inbox::enqueue(Work work)
+bool Inbox::roomLocked() const
 {
-    mQueue.push_back(std::move(work));
-    scheduleDrain();
+    return mQueue.size() < static_cast<size_t>(MaxPendingMessages) && mBytes < MaxPendingBytes;
+}
+
+bool Inbox::hasRoom() const
+{
+    QMutexLocker lock(&mMutex);
+    return roomLocked();
+}
+
+int Inbox::pending() const
+{
+    QMutexLocker lock(&mMutex);
+    return static_cast<int>(mQueue.size());
+}
+
+qsizetype Inbox::pendingBytes() const
+{
+    QMutexLocker lock(&mMutex);
+    return mBytes;
 }
 
 void Inbox::scheduleDrain()
 {
-    if (mDrainScheduled || mBusyDepth > 0) return;
-    mDrainScheduled = true;
-    // Always from the event loop, so a message never runs inside the code that posted it.
+    // Always through the event loop, so a message never runs inside the code that posted it.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            mDrainScheduled = false;
+            {
+                QMutexLocker lock(&mMutex);
+                mDrainPosted = false;
+            }
             drain();
         },
         Qt::QueuedConnection);
@@ -48,13 +68,23 @@ void Inbox::drain()
 {
     if (mDraining) return;
     mDraining = true;
-    while (mBusyDepth == 0 && !mQueue.empty()) {
-        Work work = std::move(mQueue.front());
-        mQueue.pop_front();
+    while (mBusyDepth == 0) {
+        Entry entry;
+        bool roomRegained = false;
+        {
+            QMutexLocker lock(&mMutex);
+            if (mQueue.empty()) break;
+            const bool hadRoom = roomLocked();
+            entry = std::move(mQueue.front());
+            mQueue.pop_front();
+            mBytes -= entry.bytes;
+            roomRegained = !hadRoom && roomLocked();
+        }
+        if (roomRegained) emit roomAgain();
         {
             BusyScope scope;
             try {
-                work();
+                entry.work();
             } catch (...) {
                 // A message that cannot be applied is dropped without a word.
             }
@@ -72,5 +102,10 @@ Inbox::BusyScope::BusyScope()
 Inbox::BusyScope::~BusyScope()
 {
     Inbox& inbox = instance();
-    if (--inbox.mBusyDepth == 0 && !inbox.mQueue.empty()) inbox.scheduleDrain();
+    if (--inbox.mBusyDepth > 0 || inbox.mDraining) return;
+    QMutexLocker lock(&inbox.mMutex);
+    if (inbox.mQueue.empty() || inbox.mDrainPosted) return;
+    inbox.mDrainPosted = true;
+    lock.unlock();
+    inbox.scheduleDrain();
 }

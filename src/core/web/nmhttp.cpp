@@ -169,7 +169,7 @@ void TNMHTTP::Get(const QString& url)
                    socket.error() != QAbstractSocket::RemoteHostClosedError;
         };
         const auto raiseSocketError = [&socket] {
-            throw QuillError(Psock::socketErrorText(Psock::errorNumber(socket.error())));
+            throw QuillError(Psock::errorText(socket));
         };
 
         // Resolve.
