@@ -19,8 +19,9 @@ void Inbox::post(Work work, qsizetype bytes)
     QMutexLocker lock(&mMutex);
     mQueue.push_back({std::move(work), bytes});
     mBytes += bytes;
-    // One wake-up of the GUI thread serves every message that comes before it runs.
-    if (mDrainPosted) return;
+    // One wake-up of the GUI thread serves every message that comes before it
+    // runs; while the GUI is busy, the end of its last BusyScope wakes it.
+    if (mDrainPosted || mDrainOwed) return;
     mDrainPosted = true;
     lock.unlock();
     scheduleDrain();
@@ -58,6 +59,10 @@ void Inbox::scheduleDrain()
             {
                 QMutexLocker lock(&mMutex);
                 mDrainPosted = false;
+                if (mBusyDepth > 0) {
+                    mDrainOwed = true;
+                    return;
+                }
             }
             drain();
         },
@@ -73,7 +78,10 @@ void Inbox::drain()
         bool roomRegained = false;
         {
             QMutexLocker lock(&mMutex);
-            if (mQueue.empty()) break;
+            if (mQueue.empty()) {
+                mDrainOwed = false; // all applied: the next message posts a drain again
+                break;
+            }
             const bool hadRoom = roomLocked();
             entry = std::move(mQueue.front());
             mQueue.pop_front();
@@ -104,7 +112,9 @@ Inbox::BusyScope::~BusyScope()
     Inbox& inbox = instance();
     if (--inbox.mBusyDepth > 0 || inbox.mDraining) return;
     QMutexLocker lock(&inbox.mMutex);
-    if (inbox.mQueue.empty() || inbox.mDrainPosted) return;
+    const bool wanted = inbox.mDrainOwed || !inbox.mQueue.empty();
+    inbox.mDrainOwed = false;
+    if (!wanted || inbox.mDrainPosted) return;
     inbox.mDrainPosted = true;
     lock.unlock();
     inbox.scheduleDrain();

@@ -73,6 +73,7 @@ private:
     std::deque<Entry> mQueue;  // under mMutex
     qsizetype mBytes = 0;      // under mMutex
     bool mDrainPosted = false; // under mMutex: a drain is on its way to the GUI thread
+    bool mDrainOwed = false;   // under mMutex: a drain found the GUI busy; the last BusyScope posts it
 
     // GUI thread only.
     int mBusyDepth = 0;

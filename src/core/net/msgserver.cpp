@@ -9,6 +9,7 @@
 #include "core/net/nmmsg.h"
 #include "core/net/refusalnotices.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -17,8 +18,10 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace MsgServer {
 
@@ -50,12 +53,15 @@ struct Listener : QObject
     void acceptPending();
     void handOver(const QByteArray& from, const QByteArray& msg);
     void refused(quint32 peer);
-    void ended(quint32 peer);
+    void ended(QObject* connection, quint32 peer);
 
     Settings settings;
     QTcpServer* server = nullptr;
     int live = 0;
     QHash<quint32, int> livePerSender;
+    // Ended connections, deleted when the next one comes (at most the live
+    // ones of before): cheaper than a deferred delete, which wakes the thread.
+    std::vector<QObject*> endedConnections;
 };
 
 namespace {
@@ -71,18 +77,22 @@ public:
         : QObject(listener), mListener(listener), mSocket(socket), mPeer(peer), mAllowed(allowed)
     {
         socket->setParent(this);
-        mTimer.setSingleShot(true);
-        connect(&mTimer, &QTimer::timeout, this, [this] { finish(false); });
         connect(socket, &QIODevice::readyRead, this, [this] { read(); });
         connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(mAcknowledged); });
         connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             // The peer's close after the acknowledgement is the orderly end.
             finish(mAcknowledged && error == QAbstractSocket::RemoteHostClosedError);
         });
-        mTimer.start(listener->settings.timeOut);
+        mTimer.start(listener->settings.timeOut, this);
         read(); // a near peer's message is mostly here with the connection already
     }
     ~Connection() override { mSocket->disconnect(this); }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() == mTimer.timerId()) finish(false);
+    }
 
 private:
     void read()
@@ -111,7 +121,7 @@ private:
             if (!mWaitingForRoom) {
                 mWaitingForRoom = true;
                 connect(&Inbox::instance(), &Inbox::roomAgain, this, [this] { deliver(); });
-                mTimer.start(mListener->settings.timeOut);
+                mTimer.start(mListener->settings.timeOut, this);
             }
             return;
         }
@@ -128,7 +138,7 @@ private:
             mListener->handOver(mFraming.from(), mFraming.message());
         else
             mListener->refused(mPeer);
-        mTimer.start(mListener->settings.timeOut); // now for the peer's close
+        mTimer.start(mListener->settings.timeOut, this); // now for the peer's close
     }
 
     void finish(bool orderly)
@@ -140,13 +150,12 @@ private:
             mSocket->close();
         else
             mSocket->abort();
-        mListener->ended(mPeer);
-        deleteLater();
+        mListener->ended(this, mPeer);
     }
 
     Listener* mListener;
     QTcpSocket* mSocket;
-    QTimer mTimer;
+    QBasicTimer mTimer; // the peer's time: for its message, for room, for its close
     MessageFraming mFraming;
     quint32 mPeer;
     bool mAllowed;
@@ -261,6 +270,9 @@ bool Listener::listen(const QHostAddress& address, quint16 port)
 
 void Listener::acceptPending()
 {
+    for (QObject* connection : endedConnections)
+        delete connection;
+    endedConnections.clear();
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         const QHostAddress address = socket->peerAddress();
         const quint32 peer = address.toIPv4Address();
@@ -277,8 +289,9 @@ void Listener::acceptPending()
     }
 }
 
-void Listener::ended(quint32 peer)
+void Listener::ended(QObject* connection, quint32 peer)
 {
+    endedConnections.push_back(connection);
     --live;
     const auto found = livePerSender.find(peer);
     if (found != livePerSender.end() && --*found <= 0) livePerSender.erase(found);
