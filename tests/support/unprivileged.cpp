@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -54,24 +55,45 @@ gid_t groupId()
     return changesUser() ? ids().gid : getegid();
 }
 
-int runInChild(const std::function<int()>& work, int seconds)
+std::optional<QByteArray> runInChild(const std::function<QByteArray()>& work, int seconds)
 {
     const uid_t uid = userId();
     const gid_t gid = groupId();
     const bool change = changesUser();
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = fork();
-    if (child < 0) return -1;
+    if (child < 0) return std::nullopt;
     if (child == 0) {
         alarm(static_cast<unsigned>(seconds));
+        close(report[0]);
         if (!becomeUser(uid, gid, change)) _exit(126);
-        _exit(work());
+        const QByteArray result = work();
+        qsizetype done = 0;
+        while (done < result.size()) {
+            const ssize_t put =
+                write(report[1], result.constData() + done, static_cast<size_t>(result.size() - done));
+            if (put <= 0) _exit(125);
+            done += put;
+        }
+        _exit(0);
     }
+    close(report[1]);
+    QByteArray result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(report[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        result.append(buffer, got);
+    }
+    close(report[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+        if (errno != EINTR) return std::nullopt;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 126) return -1;
-    return WEXITSTATUS(status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return result;
 }
 
 std::function<void()> childModifier()

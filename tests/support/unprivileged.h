@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 
 // Parts of tests that need an ordinary user: the tests run as root in CI, and
@@ -18,10 +20,11 @@ uid_t userId();
 gid_t groupId();
 
 /**
- * Runs work in a forked child as that user and returns its exit code; -1
- * when it was killed (it is killed after seconds) or could not change user.
+ * Runs work in a forked child as that user and returns what work returned;
+ * nothing when the child could not change user or did not finish (it is
+ * killed after seconds).
  */
-int runInChild(const std::function<int()>& work, int seconds = 20);
+std::optional<QByteArray> runInChild(const std::function<QByteArray()>& work, int seconds = 20);
 
 /** For QProcess::setChildProcessModifier: the child becomes that user (or exits with 126). */
 std::function<void()> childModifier();
