@@ -202,10 +202,11 @@ void TestAbout::menuOpensTheWindows()
     w->MakeCommentSuggestionBugReportetc1->trigger();
     QVERIFY(bugrep.isVisible());
     QVERIFY(bugrep.isModal());
-    QCOMPARE(bugrep.yourname->text(), u"Scorch"_qs);
-    QTest::mouseClick(bugrep.Label1, Qt::LeftButton);
+    QCOMPARE(bugrep.findChild<QLineEdit*>(u"yourname"_qs)->text(), u"Scorch"_qs);
+    auto* forumLink = bugrep.findChild<QLabel*>(u"Label1"_qs);
+    QTest::mouseClick(forumLink, Qt::LeftButton);
     QCOMPARE(mPages.opened.size(), 1);
-    QVERIFY(bugrep.Label1->text().contains(mPages.opened[0].toString()));
+    QVERIFY(forumLink->text().contains(mPages.opened[0].toString()));
     bugrep.close();
 }
 

@@ -582,7 +582,7 @@ private slots:
             Inbox::BusyScope windowBusy;
             std::thread flood([&] {
                 for (int i = 0; i < 3000 && refused < 3; ++i) {
-                    if (blockingSend(ClientAddress, 47114, wire, 300))
+                    if (blockingSend(ClientAddress, 47114, wire, 3000))
                         ++acknowledged;
                     else
                         ++refused;

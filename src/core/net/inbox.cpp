@@ -75,20 +75,16 @@ void Inbox::drain()
     mDraining = true;
     while (mBusyDepth == 0) {
         Entry entry;
-        bool roomRegained = false;
         {
             QMutexLocker lock(&mMutex);
             if (mQueue.empty()) {
                 mDrainOwed = false; // all applied: the next message posts a drain again
                 break;
             }
-            const bool hadRoom = roomLocked();
             entry = std::move(mQueue.front());
             mQueue.pop_front();
             mBytes -= entry.bytes;
-            roomRegained = !hadRoom && roomLocked();
         }
-        if (roomRegained) emit roomAgain();
         {
             BusyScope scope;
             try {

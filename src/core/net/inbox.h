@@ -11,7 +11,7 @@
 //
 // The waiting messages are bounded: while MaxPendingMessages messages or
 // MaxPendingBytes bytes wait, the servers acknowledge no new message (the
-// senders see a time-out or a refusal) until the window has applied some.
+// senders see their send fail) until the window has applied some.
 class Inbox : public QObject
 {
     Q_OBJECT
@@ -54,8 +54,6 @@ public:
 signals:
     /** Emitted after each applied message (tests wait on it). */
     void applied();
-    /** Emitted on the GUI thread when the waiting messages fall below the bound again. */
-    void roomAgain();
 
 private:
     struct Entry

@@ -66,7 +66,7 @@ struct Listener : QObject
 
 namespace {
 
-// One accepted connection: reads the two fields, acknowledges (once the Inbox
+// One accepted connection: reads the two fields, acknowledges (when the Inbox
 // has room), hands the message over, or drops it when the sender is refused,
 // and waits (bounded) for the peer to close. Anything else ends it silently:
 // no acknowledgement, no message.
@@ -116,16 +116,13 @@ private:
     void deliver()
     {
         if (mFinished) return;
-        // A refused sender's message is dropped, so it takes no room.
+        // The window is far behind: no acknowledgement, the sender sees the
+        // connection end without one. (A refused sender's message is dropped,
+        // so it takes no room.)
         if (mAllowed && !Inbox::instance().hasRoom()) {
-            if (!mWaitingForRoom) {
-                mWaitingForRoom = true;
-                connect(&Inbox::instance(), &Inbox::roomAgain, this, [this] { deliver(); });
-                mTimer.start(mListener->settings.timeOut, this);
-            }
+            finish(false);
             return;
         }
-        if (mWaitingForRoom) disconnect(&Inbox::instance(), &Inbox::roomAgain, this, nullptr);
         mAcknowledged = true;
         const QByteArray ack = MessageFraming::acknowledgement();
         // Written through to the system at once; a failure ends the connection (no message).
@@ -155,12 +152,11 @@ private:
 
     Listener* mListener;
     QTcpSocket* mSocket;
-    QBasicTimer mTimer; // the peer's time: for its message, for room, for its close
+    QBasicTimer mTimer; // the peer's time: for its message, then for its close
     MessageFraming mFraming;
     quint32 mPeer;
     bool mAllowed;
     bool mWhole = false;
-    bool mWaitingForRoom = false;
     bool mAcknowledged = false;
     bool mFinished = false;
 };

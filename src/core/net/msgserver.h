@@ -14,8 +14,8 @@ class TNMMSGServ;
 // at once and never on the GUI thread: a message is read, framed and
 // acknowledged there, and only then handed to the GUI thread through the
 // Inbox. So acknowledgements go out whatever the GUI thread is doing, as long
-// as the Inbox has room; while it is full a whole message waits, not
-// acknowledged, until there is room again or the time-out ends it.
+// as the Inbox has room; while it is full a message is read but not
+// acknowledged, and its connection closed: the sender sees a failed send.
 namespace MsgServer {
 
 /** The sender policy, set from the GUI thread and read on the network thread. */
@@ -34,7 +34,7 @@ private:
 struct Settings
 {
     QPointer<TNMMSGServ> owner; // whose OnMSG and OnRefused run; made on the GUI thread
-    int timeOut = 8000;         // ms for the peer's message, a wait for room, and the peer's close
+    int timeOut = 8000;         // ms for the peer's message and, after the acknowledgement, its close
     int maxConnections = 32;    // served at once; more are closed at once
     int maxPerSender = 8;       // of those, from one address
     std::shared_ptr<PolicyHolder> policy;

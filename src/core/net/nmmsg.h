@@ -50,7 +50,7 @@ private:
 // through the Inbox, once per message received whole and acknowledged.
 // Connections are served on the transport's network thread, so the
 // acknowledgement goes out even while the GUI thread is busy (unless the
-// Inbox is full: then a message waits, not acknowledged, for room).
+// Inbox is full: then a message is not acknowledged and its sender's send fails).
 // A sender the policy refuses is read and acknowledged like any other; its
 // message is dropped and OnRefused tells the window, at most once a minute
 // per address (over all servers).
