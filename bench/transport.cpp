@@ -190,8 +190,8 @@ void drain(const std::atomic<int>& received, int expected)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = 40; // short blocks, alternating, so both sides meet the same machine load
-    const int perRound = argc > 1 ? std::max(10, std::atoi(argv[1])) : 50;
+    const int rounds = 100; // short blocks, alternating, so both sides meet the same machine load
+    const int perRound = argc > 1 ? std::max(10, std::atoi(argv[1])) : 20;
     const int fanouts = 100;
     // A second argument "quillmark" or "raw" runs only that side's single-peer loop (for profiling).
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
@@ -229,13 +229,18 @@ int main(int argc, char** argv)
     double quillSeconds = 0, rawSeconds = 0;
     if (!only.isEmpty()) {
         for (int i = 0; i < rounds * perRound; ++i) {
-            if (only == "raw")
+            if (only == "raw") {
                 rawSend(player(0), RawPort, wire);
-            else
+            } else {
                 client.SendMsg(Message);
+                if (i % perRound == perRound - 1) drain(received, 50 + i + 1);
+            }
         }
         return 0;
     }
+    // Each pair of rounds gives one ratio; their median is the throughput
+    // ratio, so a burst of load from elsewhere on the machine moves it little.
+    std::vector<double> roundRatios;
     for (int round = 0; round < rounds; ++round) {
         const auto quillStart = Clock::now();
         for (int i = 0; i < perRound; ++i) {
@@ -243,7 +248,8 @@ int main(int argc, char** argv)
             client.SendMsg(Message);
             quillSamples.push_back(microseconds(Clock::now() - t));
         }
-        quillSeconds += microseconds(Clock::now() - quillStart) / 1e6;
+        const double quillRound = microseconds(Clock::now() - quillStart) / 1e6;
+        quillSeconds += quillRound;
         drain(received, 50 + (round + 1) * perRound);
 
         const auto rawStart = Clock::now();
@@ -252,8 +258,12 @@ int main(int argc, char** argv)
             rawSend(player(0), RawPort, wire);
             rawSamples.push_back(microseconds(Clock::now() - t));
         }
-        rawSeconds += microseconds(Clock::now() - rawStart) / 1e6;
+        const double rawRound = microseconds(Clock::now() - rawStart) / 1e6;
+        rawSeconds += rawRound;
+        roundRatios.push_back(rawRound / quillRound);
     }
+    std::sort(roundRatios.begin(), roundRatios.end());
+    const double throughputRatio = roundRatios[roundRatios.size() / 2];
     const Stats quill = summarise(quillSamples, quillSeconds);
     const Stats raw = summarise(rawSamples, rawSeconds);
 
@@ -293,6 +303,6 @@ int main(int argc, char** argv)
     std::printf("%-12s %12.0f %12.1f %12.1f\n", "raw socket", raw.perSecond, raw.median, raw.p99);
     std::printf("fan-out to %d players (127.0.0.2-%d), median of %d: quillmark %.0f us, raw socket %.0f us\n",
                 Players, 1 + Players, fanouts, quillFan, rawFan);
-    std::printf("ratio throughput=%.2f fanout=%.2f\n", quill.perSecond / raw.perSecond, quillFan / rawFan);
+    std::printf("ratio throughput=%.2f fanout=%.2f\n", throughputRatio, quillFan / rawFan);
     return 0;
 }

@@ -86,16 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (static_cast<size_t>(wire.size()) != end || std::memcmp(wire.constData(), data, end) != 0)
             std::abort();
 
-        // The hand-over: the work runs once, on this (the GUI) thread, and an
-        // error it raises goes no further.
+        // The hand-over: the work runs once, on this (the GUI) thread, an
+        // error it raises goes no further, and the bound counts it back out.
         int ran = 0;
         const QByteArray msg = framing.message();
-        Inbox::instance().post([&ran, msg] {
-            ++ran;
-            if (msg.size() % 2 == 1) throw QuillError(QStringLiteral("dropped"));
-        });
+        Inbox::instance().post(
+            [&ran, msg] {
+                ++ran;
+                if (msg.size() % 2 == 1) throw QuillError(QStringLiteral("dropped"));
+            },
+            framing.from().size() + msg.size());
+        if (Inbox::instance().pendingBytes() != framing.from().size() + msg.size()) std::abort();
         QCoreApplication::sendPostedEvents();
-        if (ran != 1 || Inbox::instance().pending() != 0) std::abort();
+        if (ran != 1 || Inbox::instance().pending() != 0 || Inbox::instance().pendingBytes() != 0)
+            std::abort();
     }
     return 0;
 }

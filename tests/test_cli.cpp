@@ -1,6 +1,7 @@
 // quillmark-cli on generated files.
 #include "core/game/gamefile.h"
 #include "support/testsupport.h"
+#include "support/unprivileged.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestCli : public QObject
 {
@@ -77,6 +79,95 @@ private slots:
         QCOMPARE(run.status, status);
         QVERIFY(run.out.isEmpty());
         QVERIFY(!run.err.isEmpty());
+    }
+
+    void outputThatCannotBeWrittenFails()
+    {
+        QTemporaryDir dir;
+        const QString folder = TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame());
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(TestSupport::program(QStringLiteral("quillmark-cli")),
+                      {QStringLiteral("show"), GameFile::pathFor(folder)});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(),
+                 QByteArray("quillmark-cli: cannot write the output: No space left on device\n"));
+    }
+
+    void readingNeedsOnlyReadAccess()
+    {
+        // As an ordinary user: a game.dat that user may only read, a folder of its own for the scheme.
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString game =
+            GameFile::pathFor(TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame()));
+        QCOMPARE(::chmod(QFile::encodeName(game).constData(), 0444), 0);
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        QVERIFY(Unprivileged::giveTo(out));
+        const QString scheme = out + QStringLiteral("/read-only.QMS");
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("show"), game},
+              QStringList{QStringLiteral("scheme"), QStringLiteral("save"), game, scheme}}) {
+            QProcess process;
+            process.setChildProcessModifier(Unprivileged::childModifier());
+            process.start(TestSupport::program(QStringLiteral("quillmark-cli")), args);
+            QVERIFY(process.waitForFinished(30000));
+            QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        }
+        QCOMPARE(QFileInfo(scheme).size(), 330);
+    }
+
+    void fifoIsRefusedAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("game.dat"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        const Run run = cli({QStringLiteral("show"), fifo});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QByteArray("quillmark-cli: game.dat is not a regular file\n"));
+    }
+
+    void demoPlayersAreChecked_data()
+    {
+        QTest::addColumn<QString>("players");
+        QTest::addColumn<QString>("local");
+        QTest::addColumn<QByteArray>("error"); // empty: written
+        const QString twelve = QStringLiteral("10.0.0.1,10.0.0.2,10.0.0.3,10.0.0.4,10.0.0.5,10.0.0.6,"
+                                              "10.0.0.7,10.0.0.8,10.0.0.9,10.0.0.10,10.0.0.11,10.0.0.12");
+        const QString longest = QString(46, u'a');
+        // clang-format off
+        QTest::newRow("twelve players")   << twelve                         << u"11"_qs << QByteArray();
+        QTest::newRow("thirteen players") << twelve + u",10.0.0.13"_qs      << u"12"_qs << QByteArray("quillmark-cli: 13 players given; a game has at most 12\n");
+        QTest::newRow("local not given")  << u"10.0.0.1,10.0.0.2"_qs        << u"2"_qs  << QByteArray("quillmark-cli: --local 2 names none of the 2 players (0 to 1)\n");
+        QTest::newRow("local negative")   << u"10.0.0.1,10.0.0.2"_qs        << u"-1"_qs << QByteArray("quillmark-cli: --local -1 names none of the 2 players (0 to 1)\n");
+        QTest::newRow("46 characters")    << u"10.0.0.1,"_qs + longest      << u"1"_qs  << QByteArray();
+        QTest::newRow("47 characters")    << u"10.0.0.1,"_qs + longest + u'a' << u"1"_qs << "quillmark-cli: the player address '" + longest.toLatin1() + "a' does not fit game.dat (at most 46 Western European characters)\n";
+        QTest::newRow("empty address")    << u"10.0.0.1,,10.0.0.3"_qs       << u"1"_qs  << QByteArray("quillmark-cli: an empty player address in '10.0.0.1,,10.0.0.3'\n");
+        // clang-format on
+    }
+    void demoPlayersAreChecked()
+    {
+        QFETCH(QString, players);
+        QFETCH(QString, local);
+        QFETCH(QByteArray, error);
+        QTemporaryDir dir;
+        const Run run = cli({QStringLiteral("demo"), dir.path(), QStringLiteral("--players"), players,
+                             QStringLiteral("--local"), local});
+        const QString path = GameFile::pathFor(dir.path());
+        if (!error.isEmpty()) {
+            QCOMPARE(run.status, 1);
+            QCOMPARE(run.err, error);
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QCOMPARE(run.status, 0);
+        const GameImage game = GameFile::load(path);
+        const QStringList addresses = players.split(u',');
+        QCOMPARE(game.byte(268), addresses.size()); // the player count
+        QCOMPARE(game.byte(3164), local.toInt());   // this machine's index
+        QCOMPARE(game.playerAddress(static_cast<int>(addresses.size()) - 1), addresses.last());
     }
 
     void shortFileIsOneLine()

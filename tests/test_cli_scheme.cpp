@@ -1,6 +1,5 @@
 // quillmark-cli's scheme and set commands on generated files.
 #include "core/game/gamefile.h"
-#include "core/rules/schemefile.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -9,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace GameLayout;
 
@@ -77,7 +77,8 @@ private slots:
             for (int i = 0; i < WeaponCount; ++i)
                 QCOMPARE(second.weaponStock(b, i), first.weaponStock(b, i));
         }
-        for (int offset : SchemeFile::OptionFields)
+        // Gravity, friction, rope swings, mine delay, booby crates, girder restriction (two bytes).
+        for (int offset : {2715, 2716, 3126, 2933, 3144, 3156, 3157})
             QCOMPARE(second.byte(offset), first.byte(offset));
         // Who plays is not part of a scheme.
         QCOMPARE(second.teamName(0), TestSupport::offlineGame().teamName(0));
@@ -160,7 +161,7 @@ private slots:
 
     void refusalsLeaveTheFileUnchanged_data()
     {
-        // %G is the game file, %S a 329-byte scheme file, %M a missing scheme file.
+        // %G is the game file, %S a 329-byte scheme file, %M a missing scheme file, %F a FIFO.
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("error"); // expected start of the one line on stderr; empty: usage
@@ -182,6 +183,10 @@ private slots:
         QTest::newRow("missing scheme") << QStringList{QStringLiteral("scheme"), QStringLiteral("load"),
                                                        QStringLiteral("%M"), QStringLiteral("%G")}
                                         << 1 << QByteArray("quillmark-cli: File not found\n");
+        QTest::newRow("scheme is a FIFO")
+            << QStringList{QStringLiteral("scheme"), QStringLiteral("load"), QStringLiteral("%F"),
+                           QStringLiteral("%G")}
+            << 1 << QByteArray("quillmark-cli: fifo.QMS is not a regular file\n");
         QTest::newRow("no assignment")
             << QStringList{QStringLiteral("set"), QStringLiteral("%G")} << 2 << QByteArray();
         QTest::newRow("no equals sign")
@@ -204,8 +209,11 @@ private slots:
         const QString game = writeGame(dir, QStringLiteral("g"), TestSupport::offlineGame());
         const QString shortScheme = dir.filePath(QStringLiteral("short.QMS"));
         writeFile(shortScheme, QByteArray(329, '\x01'));
+        const QString fifo = dir.filePath(QStringLiteral("fifo.QMS"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
         const QByteArray before = readFile(game);
         for (QString& arg : args) {
+            arg.replace(QStringLiteral("%F"), fifo);
             arg.replace(QStringLiteral("%G"), game);
             arg.replace(QStringLiteral("%S"), shortScheme);
             arg.replace(QStringLiteral("%M"), dir.filePath(QStringLiteral("missing.QMS")));
@@ -220,7 +228,7 @@ private slots:
             QVERIFY(run.err.startsWith("usage: "));
         }
         QCOMPARE(readFile(game), before);
-        QCOMPARE(QDir(QFileInfo(game).path()).entryList(QDir::Files),
+        QCOMPARE(QDir(QFileInfo(game).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("game.dat")});
     }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,9 +39,9 @@ const QByteArray AcceptLines = "Accept: www/source, text/html, video/mpeg, image
 class HttpPeer : public QObject
 {
 public:
-    enum class Mode { Answer, Silent, StatusOnly, StallInBody, Redirect };
+    enum Mode { Answer, Silent, StatusOnly, StallInBody, Redirect };
 
-    explicit HttpPeer(const QHostAddress& address, Mode mode = Mode::Answer, QByteArray body = "sent")
+    explicit HttpPeer(const QHostAddress& address, Mode mode = Answer, QByteArray body = "sent")
         : mMode(mode), mBody(std::move(body))
     {
         mServer.listen(address, 0);
@@ -56,8 +57,9 @@ public:
     }
 
     QList<QByteArray> requests;
-    QByteArray location;    // for Mode::Redirect
-    int redirectsLeft = -1; // for Mode::Redirect: then it answers; -1: never
+    QByteArray location;    // for Redirect
+    int redirectsLeft = -1; // for Redirect: then it answers; -1: never
+    QByteArray setCookie;   // a Set-Cookie value sent with every answer
     bool inboxBusyDuringRequest = false;
 
 private:
@@ -69,24 +71,26 @@ private:
         socket->setProperty("answered", true);
         requests.append(data);
         inboxBusyDuringRequest = Inbox::instance().busy();
+        const QByteArray cookie =
+            setCookie.isEmpty() ? QByteArray() : "Set-Cookie: " + setCookie + "; path=/\r\n";
         switch (mMode) {
-        case Mode::Answer:
-            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                          QByteArray::number(mBody.size()) + "\r\n\r\n" + mBody);
+        case Answer:
+            socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n" + cookie +
+                          "Content-Length: " + QByteArray::number(mBody.size()) + "\r\n\r\n" + mBody);
             socket->disconnectFromHost();
             break;
-        case Mode::Silent:
+        case Silent:
             break;
-        case Mode::StatusOnly:
+        case StatusOnly:
             socket->write("HTTP/1.0 200 OK\r\n");
             break;
-        case Mode::StallInBody:
+        case StallInBody:
             socket->write("HTTP/1.0 200 OK\r\n\r\nse");
             break;
-        case Mode::Redirect:
+        case Redirect:
             if (redirectsLeft != 0) {
                 redirectsLeft = std::max(-1, redirectsLeft - 1);
-                socket->write("HTTP/1.0 302 Found\r\nLocation: " + location + "\r\n\r\n");
+                socket->write("HTTP/1.0 302 Found\r\n" + cookie + "Location: " + location + "\r\n\r\n");
             } else {
                 socket->write("HTTP/1.0 200 OK\r\n\r\n" + mBody);
             }
@@ -137,6 +141,18 @@ QString requestLine(const QByteArray& request)
     return QString::fromLatin1(request.left(request.indexOf("\r\n")));
 }
 
+// A control of the form, found by its design name.
+template <typename T> T* control(const QObject* form, const char* designName)
+{
+    T* found = form->findChild<T*>(QString::fromLatin1(designName));
+    if (!found) qFatal("the form has no control %s", designName);
+    return found;
+}
+
+const QString Thanks =
+    u"Thankyou For Your Comment, if you have included an email you should get a reply off marro "
+    u"and / or pellow soon"_qs;
+
 } // namespace
 
 class TestComment : public QObject
@@ -159,6 +175,10 @@ private slots:
     void answers();
     void redirectIsFollowed_data();
     void redirectIsFollowed();
+    void cookiesStayWithTheirHost_data();
+    void cookiesStayWithTheirHost();
+    void answerFileIsMadeAfresh_data();
+    void answerFileIsMadeAfresh();
     void failures_data();
     void failures();
     void connectTimesOut();
@@ -167,7 +187,7 @@ private slots:
     void clearAllAndCancel();
 
 private:
-    /** A shown form with these fields, its client's time-out short. */
+    /** A shown form with these fields. */
     std::unique_ptr<Tbugrep> form(const QString& alias, const QString& email, const QString& text);
     void submit(Tbugrep* f);
 
@@ -202,16 +222,15 @@ void TestComment::cleanup()
 std::unique_ptr<Tbugrep> TestComment::form(const QString& alias, const QString& email, const QString& text)
 {
     auto f = std::make_unique<Tbugrep>(nullptr, alias);
-    f->mooty->TimeOut = 400;
-    f->youremail->setText(email);
-    f->comment->setPlainText(text);
+    control<QLineEdit>(f.get(), "youremail")->setText(email);
+    control<QPlainTextEdit>(f.get(), "comment")->setPlainText(text);
     f->show();
     return f;
 }
 
 void TestComment::submit(Tbugrep* f)
 {
-    QTest::mouseClick(f->SpeedButton1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(f, "SpeedButton1"), Qt::LeftButton);
 }
 
 void TestComment::encoder_data()
@@ -277,9 +296,9 @@ void TestComment::requestBytes()
     QCOMPARE(server.requests.first(), expected);
     // The request waited with the GUI marked busy, so no peer message ran inside it.
     QVERIFY(server.inboxBusyDuringRequest);
-    QCOMPARE(Dialogs::shown(), QStringList{Tbugrep::Thanks});
+    QCOMPARE(Dialogs::shown(), QStringList{Thanks});
     QVERIFY(!f->isVisible());
-    QVERIFY(!QFile::exists(Tbugrep::AnswerFile));
+    QVERIFY(!QFile::exists(u"collipops.cgh"_qs));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
@@ -312,25 +331,26 @@ void TestComment::answers_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("sent") << QByteArray("sent") << Tbugrep::Thanks;
+    QTest::newRow("sent") << QByteArray("sent") << Thanks;
     QTest::newRow("failed") << QByteArray("failed") << u"Error : failed"_qs;
     QTest::newRow("empty") << QByteArray() << u"Error : "_qs;
     QTest::newRow("capital S") << QByteArray("Sent") << u"Error : Sent"_qs;
-    QTest::newRow("long") << QByteArray(100000, 's') << Tbugrep::Thanks;
+    QTest::newRow("long") << QByteArray(100000, 's') << Thanks;
+    QTest::newRow("1 MiB") << QByteArray(1048576, 's') << Thanks;
 }
 
 void TestComment::answers()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, shown);
-    HttpPeer server(ServerAddress, HttpPeer::Mode::Answer, body);
+    HttpPeer server(ServerAddress, HttpPeer::Answer, body);
     setCommentHost(server.authority());
     auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
     submit(f.get());
     QCOMPARE(Dialogs::shown(), QStringList{shown});
     // A completed request closes the form, whatever the script said.
     QVERIFY(!f->isVisible());
-    QVERIFY(!QFile::exists(Tbugrep::AnswerFile));
+    QVERIFY(!QFile::exists(u"collipops.cgh"_qs));
 }
 
 void TestComment::redirectIsFollowed_data()
@@ -348,7 +368,7 @@ void TestComment::redirectIsFollowed()
     QFETCH(QString, location);
     QFETCH(QString, secondLine);
     HttpPeer other(SecondAddress);
-    HttpPeer first(ServerAddress, HttpPeer::Mode::Redirect);
+    HttpPeer first(ServerAddress, HttpPeer::Redirect);
     first.redirectsLeft = 1;
     const bool absolute = location.contains(u"%1"_qs);
     first.location = (absolute ? location.arg(other.authority()) : location).toLatin1();
@@ -361,65 +381,151 @@ void TestComment::redirectIsFollowed()
     QCOMPARE(seen.size(), 1);
     QCOMPARE(requestLine(seen.first()), secondLine);
     QVERIFY(seen.first().contains("\r\nHost: " + (absolute ? other : first).authority().toLatin1() + "\r\n"));
-    QCOMPARE(Dialogs::shown(), QStringList{Tbugrep::Thanks});
+    QCOMPARE(Dialogs::shown(), QStringList{Thanks});
+}
+
+void TestComment::cookiesStayWithTheirHost_data()
+{
+    QTest::addColumn<QByteArray>("cookie");
+    QTest::addColumn<bool>("toOtherHost");
+    QTest::addColumn<QByteArray>("sentBack"); // the Cookie line of the second request; empty: none
+    // clang-format off
+    QTest::newRow("same host")    << QByteArray("id=7")            << false << QByteArray("Cookie: id=7\r\n");
+    QTest::newRow("other host")   << QByteArray("id=7")            << true  << QByteArray();
+    QTest::newRow("bare CR")      << QByteArray("id=7\rX-Forged: 1") << false << QByteArray();
+    QTest::newRow("control byte") << QByteArray("id=7\x01")        << false << QByteArray();
+    // clang-format on
+}
+
+void TestComment::cookiesStayWithTheirHost()
+{
+    QFETCH(QByteArray, cookie);
+    QFETCH(bool, toOtherHost);
+    QFETCH(QByteArray, sentBack);
+    HttpPeer other(SecondAddress);
+    HttpPeer first(ServerAddress, HttpPeer::Redirect);
+    first.redirectsLeft = 1;
+    first.setCookie = cookie;
+    first.location = toOtherHost ? "http://" + other.authority().toLatin1() + "/thanks.pl" : "/thanks.pl";
+    setCommentHost(first.authority());
+    auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    submit(f.get());
+    QCOMPARE(Dialogs::shown(), QStringList{Thanks});
+    const QList<QByteArray> seen = toOtherHost ? other.requests : first.requests.mid(1);
+    QCOMPARE(seen.size(), 1);
+    const QByteArray& second = seen.first();
+    const qsizetype at = second.indexOf("Cookie:");
+    QCOMPARE(at < 0 ? QByteArray() : second.mid(at, second.indexOf('\n', at) + 1 - at), sentBack);
+    QVERIFY(!second.contains("X-Forged"));
+}
+
+void TestComment::answerFileIsMadeAfresh_data()
+{
+    QTest::addColumn<QString>("standing"); // what stands at collipops.cgh: a file, a link or a folder
+    QTest::addColumn<QString>("shown");
+    const QString refused = u"collipops.cgh is a link or not a regular file; it was left as it is."_qs;
+    QTest::newRow("stale answer") << u"file"_qs << Thanks;
+    QTest::newRow("link to a file") << u"link"_qs << refused;
+    QTest::newRow("dangling link") << u"dangling"_qs << refused;
+    QTest::newRow("folder") << u"folder"_qs << refused;
+}
+
+void TestComment::answerFileIsMadeAfresh()
+{
+    QFETCH(QString, standing);
+    QFETCH(QString, shown);
+    const QString answer = u"collipops.cgh"_qs;
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(u"victim.txt"_qs);
+    for (const QString& path : {victim, standing == u"file"_qs ? answer : QString()}) {
+        QFile file(path);
+        if (path.isEmpty()) continue;
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("stale or precious");
+    }
+    if (standing == u"link"_qs) QVERIFY(QFile::link(victim, answer));
+    if (standing == u"dangling"_qs) QVERIFY(QFile::link(elsewhere.filePath(u"new.txt"_qs), answer));
+    if (standing == u"folder"_qs) QVERIFY(QDir().mkdir(answer));
+
+    HttpPeer server(ServerAddress, HttpPeer::Answer, "sent");
+    setCommentHost(server.authority());
+    auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    submit(f.get());
+    QCOMPARE(Dialogs::shown(), QStringList{shown});
+    // Nothing was written through the link, and what stood there stays.
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::ReadOnly));
+    QCOMPARE(victimFile.readAll(), QByteArray("stale or precious"));
+    QVERIFY(!QFile::exists(elsewhere.filePath(u"new.txt"_qs)));
+    QCOMPARE(QFileInfo(answer).isSymLink(), standing == u"link"_qs || standing == u"dangling"_qs);
+    QCOMPARE(QFileInfo(answer).isDir(), standing == u"folder"_qs);
 }
 
 void TestComment::failures_data()
 {
-    QTest::addColumn<int>("kind");
+    // Where the form sends: %1 a web server of the test answering as the mode says, %2 a
+    // port nothing listens on; the time-out is short only where the server is silent.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("timeOut");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("notified"); // OnConnectionFailed ran
+    QTest::addColumn<int>("requests");  // that the server saw; -1: any
+    const QByteArray sent("sent");
     // clang-format off
-    QTest::newRow("refused")          << 0 << u"Connection Failed."_qs;
-    QTest::newRow("no host")          << 1 << u"Null Remote Address."_qs;
-    QTest::newRow("silent")           << 2 << u"Socket readln aborted."_qs;
-    QTest::newRow("status only")      << 3 << u"Socket readln aborted."_qs;
-    QTest::newRow("stalls in body")   << 4 << u"Socket send aborted."_qs;
-    QTest::newRow("redirects always") << 5 << u"Too many redirections."_qs;
-    QTest::newRow("bad port")         << 6 << u"'http' is not a valid port."_qs;
+    QTest::newRow("refused")          << int(HttpPeer::Answer)      << sent << QByteArray() << u"%2"_qs             << 8000 << u"Connection Failed."_qs              << true  << 0;
+    QTest::newRow("no host")          << int(HttpPeer::Answer)      << sent << QByteArray() << QString()            << 8000 << u"Null Remote Address."_qs            << false << 0;
+    QTest::newRow("unreachable")      << int(HttpPeer::Answer)      << sent << QByteArray() << u"224.0.0.1:80"_qs   << 8000 << u"10051:Network is unreachable."_qs   << false << 0;
+    QTest::newRow("silent")           << int(HttpPeer::Silent)      << sent << QByteArray() << u"%1"_qs             << 400  << u"Socket readln aborted."_qs          << false << 1;
+    QTest::newRow("status only")      << int(HttpPeer::StatusOnly)  << sent << QByteArray() << u"%1"_qs             << 400  << u"Socket readln aborted."_qs          << false << 1;
+    QTest::newRow("stalls in body")   << int(HttpPeer::StallInBody) << sent << QByteArray() << u"%1"_qs             << 400  << u"Socket send aborted."_qs            << false << 1;
+    QTest::newRow("redirects always") << int(HttpPeer::Redirect)    << sent << QByteArray("/cgi-bin/mailer.pl?again") << u"%1"_qs << 8000 << u"Too many redirections."_qs << false << 6;
+    QTest::newRow("forged host")      << int(HttpPeer::Redirect)    << sent << QByteArray("http://127.0.5.2\rX: 1/x") << u"%1"_qs << 8000 << u"'127.0.5.2 X: 1' is not a valid host."_qs << false << 1;
+    QTest::newRow("bad port")         << int(HttpPeer::Answer)      << sent << QByteArray() << u"127.0.5.1:http"_qs << 8000 << u"'http' is not a valid port."_qs    << false << 0;
+    QTest::newRow("answer too long")  << int(HttpPeer::Answer)      << QByteArray(1048577, 's') << QByteArray() << u"%1"_qs << 8000 << u"The answer is longer than 1 MiB."_qs << false << 1;
     // clang-format on
 }
 
 void TestComment::failures()
 {
-    QFETCH(int, kind);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, location);
+    QFETCH(QString, host);
+    QFETCH(int, timeOut);
     QFETCH(QString, text);
-    std::unique_ptr<HttpPeer> server;
-    switch (kind) {
-    case 0: {
-        QTcpServer closed; // a port that nothing listens on
+    QFETCH(bool, notified);
+    QFETCH(int, requests);
+    HttpPeer server(ServerAddress, static_cast<HttpPeer::Mode>(mode), body);
+    server.location = location;
+    QString closedPort;
+    {
+        QTcpServer closed; // a port that nothing listens on once this is gone
         closed.listen(ServerAddress, 0);
-        const QString authority = ServerAddress.toString() + u':' + QString::number(closed.serverPort());
-        closed.close();
-        setCommentHost(authority);
-        break;
+        closedPort = ServerAddress.toString() + u':' + QString::number(closed.serverPort());
     }
-    case 1:
-        setCommentHost(QString());
-        break;
-    case 6:
-        setCommentHost(u"127.0.5.1:http"_qs);
-        break;
-    default: {
-        const HttpPeer::Mode modes[] = {HttpPeer::Mode::Silent, HttpPeer::Mode::StatusOnly,
-                                        HttpPeer::Mode::StallInBody, HttpPeer::Mode::Redirect};
-        server = std::make_unique<HttpPeer>(ServerAddress, modes[kind - 2]);
-        server->location = "/cgi-bin/mailer.pl?again";
-        setCommentHost(server->authority());
-    }
-    }
+    setCommentHost(host.replace(u"%1"_qs, server.authority()).replace(u"%2"_qs, closedPort));
     auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
+    auto* client = f->findChild<TNMHTTP*>(u"mooty"_qs);
+    QVERIFY(client);
+    client->TimeOut = timeOut;
+    bool failedConnection = false;
+    client->OnConnectionFailed = [&] { failedConnection = true; };
     submit(f.get());
 
     QCOMPARE(Dialogs::shown(), QStringList{text});
+    QCOMPARE(failedConnection, notified);
+    QCOMPARE(server.requests.size(), requests);
     // A failed request leaves the form open with its fields, and no half-written answer.
     QVERIFY(f->isVisible());
-    QCOMPARE(f->yourname->text(), u"Bob"_qs);
-    QCOMPARE(f->youremail->text(), u"bob@example.org"_qs);
-    QCOMPARE(f->comment->toPlainText(), u"ok"_qs);
-    QVERIFY(!QFile::exists(Tbugrep::AnswerFile));
+    QCOMPARE(control<QLineEdit>(f.get(), "yourname")->text(), u"Bob"_qs);
+    QCOMPARE(control<QLineEdit>(f.get(), "youremail")->text(), u"bob@example.org"_qs);
+    QCOMPARE(control<QPlainTextEdit>(f.get(), "comment")->toPlainText(), u"ok"_qs);
+    QVERIFY(!QFile::exists(u"collipops.cgh"_qs));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QVERIFY(f->SpeedButton1->isEnabled());
-    if (kind == 5) QCOMPARE(server->requests.size(), 1 + f->mooty->MaxRedirects);
+    QVERIFY(control<QPushButton>(f.get(), "SpeedButton1")->isEnabled());
 }
 
 void TestComment::connectTimesOut()
@@ -428,8 +534,11 @@ void TestComment::connectTimesOut()
     QVERIFY(backlog.port != 0);
     setCommentHost(BacklogAddress.toString() + u':' + QString::number(backlog.port));
     auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    auto* client = f->findChild<TNMHTTP*>(u"mooty"_qs);
+    QVERIFY(client);
+    client->TimeOut = 400; // nothing ever answers
     bool failedFirst = false;
-    f->mooty->OnConnectionFailed = [&] { failedFirst = Dialogs::shown().isEmpty(); };
+    client->OnConnectionFailed = [&] { failedFirst = Dialogs::shown().isEmpty(); };
     submit(f.get());
     QCOMPARE(Dialogs::shown(), QStringList{u"Connection Timed out."_qs});
     QVERIFY(failedFirst);
@@ -441,9 +550,11 @@ void TestComment::checksBeforeSending_data()
     QTest::addColumn<QString>("alias");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("no alias") << QString() << u"ok"_qs << Tbugrep::NoAlias;
-    QTest::newRow("no comment") << u"Bob"_qs << QString() << Tbugrep::NoComment;
-    QTest::newRow("neither") << QString() << QString() << Tbugrep::NoAlias;
+    const QString noAlias = u"Please Enter name...fool."_qs;
+    QTest::newRow("no alias") << QString() << u"ok"_qs << noAlias;
+    QTest::newRow("no comment") << u"Bob"_qs << QString()
+                                << u"Why send a comment without writing one out? Put one in or cancel."_qs;
+    QTest::newRow("neither") << QString() << QString() << noAlias;
 }
 
 void TestComment::checksBeforeSending()
@@ -463,17 +574,18 @@ void TestComment::checksBeforeSending()
 void TestComment::clearAllAndCancel()
 {
     auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
-    QTest::mouseClick(f->SpeedButton3, Qt::LeftButton);
+    auto* alias = control<QLineEdit>(f.get(), "yourname");
+    QTest::mouseClick(control<QPushButton>(f.get(), "SpeedButton3"), Qt::LeftButton);
     QVERIFY(!f->isVisible());
     f->show();
-    QCOMPARE(f->yourname->text(), u"Bob"_qs); // Cancel keeps the fields
-    QTest::mouseClick(f->SpeedButton2, Qt::LeftButton);
-    QVERIFY(f->yourname->text().isEmpty());
-    QVERIFY(f->youremail->text().isEmpty());
-    QVERIFY(f->comment->toPlainText().isEmpty());
+    QCOMPARE(alias->text(), u"Bob"_qs); // Cancel keeps the fields
+    QTest::mouseClick(control<QPushButton>(f.get(), "SpeedButton2"), Qt::LeftButton);
+    QVERIFY(alias->text().isEmpty());
+    QVERIFY(control<QLineEdit>(f.get(), "youremail")->text().isEmpty());
+    QVERIFY(control<QPlainTextEdit>(f.get(), "comment")->toPlainText().isEmpty());
     f->hide();
     f->show();
-    QVERIFY(f->yourname->text().isEmpty()); // the alias is filled only when the form is made
+    QVERIFY(alias->text().isEmpty()); // the alias is filled only when the form is made
 }
 
 QTEST_MAIN(TestComment)

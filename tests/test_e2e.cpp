@@ -192,14 +192,15 @@ private slots:
 
     void strangersAreRefused()
     {
-        // A change from an address outside the player table is not applied.
+        // A change from an address outside the player table is answered like any other, and not applied.
         TNMMsg::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
         const auto fromTheHostAgain =
             qScopeGuard([] { TNMMsg::setLocalAddress(QHostAddress(Addresses[0])); });
-        // Closed without an acknowledgement: an error or an empty answer.
+        // Answered like any other message: the full acknowledgement.
         QByteArray ack;
-        sendToCopies({6712, "\x02", "1"}, {1}, 3000, &ack);
-        QVERIFY(ack.isEmpty());
+        const QString failure = sendToCopies({6712, "\x02", "1"}, {1}, 3000, &ack);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(ack, QByteArray("OK              "));
         QTest::qWait(300);
         QVERIFY(!readAll(transcript(1)).contains("Friction to 1\n"));
     }

@@ -4,18 +4,25 @@
 #include "core/error.h"
 #include "core/net/inbox.h"
 #include "core/net/nmmsg.h"
+#include "core/net/refusalnotices.h"
 #include "core/net/senderpolicy.h"
+#include "support/unprivileged.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +35,7 @@ const QByteArray Ack = QByteArrayLiteral("OK              ");
 struct Received
 {
     QList<QPair<QByteArray, QByteArray>> messages;
+    QList<QPair<QHostAddress, int>> refusals;
 };
 
 // A server of the program on ServerAddress:port that takes messages from ClientAddress.
@@ -41,6 +49,7 @@ std::unique_ptr<TNMMSGServ> makeServer(quint16 port, Received* into, int timeOut
     server->OnMSG = [into](const QByteArray& from, const QByteArray& msg) {
         into->messages.append({from, msg});
     };
+    server->OnRefused = [into](const QHostAddress& peer, int port) { into->refusals.append({peer, port}); };
     if (!server->listen(address)) qWarning("cannot listen on %s:%d", qPrintable(address.toString()), port);
     return server;
 }
@@ -158,6 +167,36 @@ private:
     std::unique_ptr<QTcpSocket> mFillers[2];
 };
 
+// One message on plain blocking sockets, for threads other than the test's
+// own: true when the acknowledgement came within waitMs.
+bool blockingSend(const QHostAddress& from, quint16 port, const QByteArray& wire, int waitMs)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from.toIPv4Address());
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    peer.sin_addr.s_addr = htonl(ServerAddress.toIPv4Address());
+    timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    QByteArray answer;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0 &&
+        ::send(fd, wire.constData(), static_cast<size_t>(wire.size()), MSG_NOSIGNAL) == wire.size()) {
+        char buffer[16];
+        while (answer.size() < 16) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer - static_cast<size_t>(answer.size()), 0);
+            if (got <= 0) break;
+            answer.append(buffer, got);
+        }
+    }
+    ::close(fd);
+    return answer == Ack;
+}
+
 } // namespace
 
 class TestTransport : public QObject
@@ -244,7 +283,7 @@ private slots:
             Inbox::BusyScope handlerRunning;
             QCOMPARE(rawExchange(47103, QByteArrayLiteral("00000005first")).bytes, Ack);
             QCOMPARE(rawExchange(47103, QByteArrayLiteral("00000005third")).bytes, Ack);
-            QTest::qWait(50);
+            QTRY_COMPARE_WITH_TIMEOUT(Inbox::instance().pending(), 2, 3000);
             QVERIFY(order.isEmpty());
         }
         // One at a time, in the order they arrived.
@@ -332,6 +371,34 @@ private slots:
         QVERIFY(!notified);
     }
 
+    void immediateConnectErrors_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("local"); // the client's own address; empty: any
+        QTest::addColumn<QString>("text");
+        // clang-format off
+        QTest::newRow("network unreachable")  << u"224.0.0.1"_qs << QString()       << u"10051:Network is unreachable"_qs;
+        QTest::newRow("own address not here") << u"127.0.4.1"_qs << u"10.9.9.9"_qs << u"10049:Can't assign requested address"_qs;
+        // clang-format on
+    }
+    void immediateConnectErrors()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, local);
+        QFETCH(QString, text);
+        auto client = makeClient(47117, QHostAddress(host));
+        client->LocalAddress = QHostAddress(local);
+        bool notified = false;
+        client->OnConnectionFailed = [&] { notified = true; };
+        try {
+            client->SendMsg("x");
+            QFAIL("sent");
+        } catch (const QuillError& e) {
+            QCOMPARE(e.text(), text);
+        }
+        QVERIFY(!notified); // a socket error, not a failed connection
+    }
+
     void secondSendThroughABusyClientFails()
     {
         RawServer peer(47108, 5);
@@ -379,53 +446,99 @@ private slots:
         auto client = makeClient(47109);
         client->FromName = "ok";
         QCOMPARE(client->SendMsg("fine"), Ack);
+        // The bad peer came first: had it got through, it would be first here.
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 1, 3000);
-        QTest::qWait(20);
         QCOMPARE(got.messages, (QList<QPair<QByteArray, QByteArray>>{{"ok", "fine"}}));
     }
 
-    void senderOutsideThePolicyIsRefused()
+    void refusedSenderIsAnsweredAndNoted()
     {
         Received got;
         auto server = makeServer(47110, &got);
         const QHostAddress stranger(QStringLiteral("127.0.4.66"));
-        const RawReply reply = rawExchange(47110, QByteArrayLiteral("00010001x"), false, stranger);
-        QVERIFY(reply.bytes.isEmpty());
-        QVERIFY(!reply.connected || reply.closed); // reset at once, maybe before the connect was seen
-
+        const QHostAddress second(QStringLiteral("127.0.4.67"));
+        // Read whole and acknowledged like any other, so an honest peer goes on with its work.
+        QCOMPARE(rawExchange(47110, QByteArrayLiteral("0001a0001x"), false, stranger).bytes, Ack);
         auto client = makeClient(47110);
         client->LocalAddress = stranger;
-        try {
-            QCOMPARE(client->SendMsg("x"), QByteArray()); // closed without an answer ...
-        } catch (const QuillError& e) {
-            QCOMPARE(e.text(), QStringLiteral("10054:Connection reset by peer")); // ... or reset
-        }
-        QTest::qWait(50);
-        QVERIFY(got.messages.isEmpty());
+        QCOMPARE(client->SendMsg("again"), Ack);
+        QCOMPARE(rawExchange(47110, QByteArrayLiteral("0001a0001y"), false, second).bytes, Ack);
+
+        // A message from an allowed sender, sent after them, is the only one that arrives.
+        auto allowed = makeClient(47110);
+        QCOMPARE(allowed->SendMsg("control"), Ack);
+        QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 1, 3000);
+        QCOMPARE(got.messages.at(0).second, QByteArray("control"));
+        // One notice per address, however many messages it sent.
+        QCOMPARE(got.refusals, (QList<QPair<QHostAddress, int>>{{stranger, 47110}, {second, 47110}}));
 
         // Without any policy nobody gets through.
         server->setSenderPolicy(nullptr);
-        QVERIFY(rawExchange(47110, QByteArrayLiteral("00010001x")).bytes.isEmpty());
-        QTest::qWait(50);
-        QVERIFY(got.messages.isEmpty());
+        QCOMPARE(rawExchange(47110, QByteArrayLiteral("0001a0001z")).bytes, Ack);
+        server->setSenderPolicy(SenderPolicy::create({ClientAddress.toString()}, false));
+        QCOMPARE(allowed->SendMsg("control 2"), Ack);
+        QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 2, 3000);
+        QCOMPARE(got.messages.at(1).second, QByteArray("control 2"));
+        QCOMPARE(got.refusals.size(), 3);
+        QCOMPARE(got.refusals.at(2), (QPair<QHostAddress, int>{ClientAddress, 47110}));
     }
 
-    void manyConnectionsAtOnce()
+    void refusalNoticesOncePerMinuteInBoundedMemory()
     {
+        RefusalNotices notices;
+        QVERIFY(notices.due(1, 1000));
+        QVERIFY(!notices.due(1, 1000 + 59999));
+        QVERIFY(notices.due(1, 1000 + 60000));
+        // Many addresses within one minute: a bounded number is remembered, and
+        // an address beyond them is not noted rather than noted twice.
+        RefusalNotices many;
+        for (quint32 address = 100; address < 100 + 256; ++address)
+            QVERIFY(many.due(address, 70000));
+        QVERIFY(!many.due(5000, 70001));
+        QVERIFY(!many.due(100, 70002));
+        QCOMPARE(many.remembered(), 256);
+        // A minute on, the old ones make room.
+        QVERIFY(many.due(5000, 130000));
+        QCOMPARE(many.remembered(), 1);
+    }
+
+    void connectionSlotsAreShared_data()
+    {
+        QTest::addColumn<int>("senders");
+        QTest::addColumn<int>("perSender");
+        QTest::addColumn<int>("closed"); // by the server within about a second
+        // Served at once: at most 32, of them at most 8 from one address.
+        QTest::newRow("one sender") << 1 << 40 << 32;
+        QTest::newRow("many senders") << 10 << 20 << 168;
+    }
+    void connectionSlotsAreShared()
+    {
+        QFETCH(int, senders);
+        QFETCH(int, perSender);
+        QFETCH(int, closed);
         Received got;
-        auto server = makeServer(47111, &got);
+        // The server waits long for a silent peer: only the cap closes connections here.
+        auto server = makeServer(47111, &got, 60000);
         std::vector<std::unique_ptr<QTcpSocket>> flood;
         int closedByServer = 0;
-        for (int i = 0; i < 200; ++i) {
-            auto socket = std::make_unique<QTcpSocket>();
-            socket->bind(ClientAddress);
-            connect(socket.get(), &QAbstractSocket::disconnected, this,
-                    [&closedByServer] { ++closedByServer; });
-            socket->connectToHost(ServerAddress, 47111);
-            flood.push_back(std::move(socket));
+        for (int s = 0; s < senders; ++s) {
+            for (int i = 0; i < perSender; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                socket->bind(QHostAddress(QStringLiteral("127.0.4.%1").arg(100 + s)));
+                connect(socket.get(), &QAbstractSocket::disconnected, this,
+                        [&closedByServer] { ++closedByServer; });
+                socket->connectToHost(ServerAddress, 47111);
+                flood.push_back(std::move(socket));
+            }
         }
-        // The server serves a bounded number at once and closes the rest straight away.
-        QTRY_VERIFY_WITH_TIMEOUT(closedByServer >= 200 - TNMMSGServ::MaxConnections, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(closedByServer, closed, 1500);
+
+        // Another sender: with one sender's share taken it is served at once;
+        // with every slot taken it is closed at once.
+        const RawReply other = rawExchange(47111, QByteArrayLiteral("00000005other"), false,
+                                           QHostAddress(QStringLiteral("127.0.4.99")));
+        QCOMPARE(other.bytes.isEmpty(), closed == 168);
+        QCOMPARE(closedByServer, closed); // the served ones are still held
         for (auto& socket : flood)
             socket->abort();
         flood.clear();
@@ -441,7 +554,121 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(send() == Ack, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!got.messages.isEmpty(), 3000);
-        QCOMPARE(got.messages.at(0).second, QByteArray("still here"));
+        QCOMPARE(got.messages.last().second, QByteArray("still here"));
+    }
+
+    void floodAgainstABusyWindowIsBounded_data()
+    {
+        QTest::addColumn<int>("fieldSize");
+        QTest::addColumn<int>("taken"); // messages acknowledged before the server holds back
+        // Bound: 1,000 messages or 4 MiB (4,194,304 bytes); 210 of 19,998 bytes pass 4 MiB.
+        QTest::newRow("short messages") << 5 << 1000;
+        QTest::newRow("long messages") << 9999 << 210;
+    }
+    void floodAgainstABusyWindowIsBounded()
+    {
+        QFETCH(int, fieldSize);
+        QFETCH(int, taken);
+        Received got;
+        auto server = makeServer(47114, &got);
+        QTRY_COMPARE_WITH_TIMEOUT(Inbox::instance().pending(), 0, 3000);
+        const QByteArray field =
+            QByteArray::number(fieldSize).rightJustified(4, '0') + QByteArray(fieldSize, 'f');
+        const QByteArray wire = field + field;
+        int acknowledged = 0;
+        int refused = 0;
+        {
+            // A message box is open: nothing is applied meanwhile.
+            Inbox::BusyScope windowBusy;
+            std::thread flood([&] {
+                for (int i = 0; i < 3000 && refused < 3; ++i) {
+                    if (blockingSend(ClientAddress, 47114, wire, 3000))
+                        ++acknowledged;
+                    else
+                        ++refused;
+                }
+            });
+            flood.join();
+            QCOMPARE(acknowledged, taken);
+            QCOMPARE(refused, 3);
+            QCOMPARE(Inbox::instance().pending(), taken);
+            QVERIFY(Inbox::instance().pendingBytes() < 4194304 + 2 * fieldSize);
+        }
+        // The window applies them all, and the server acknowledges again.
+        QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), taken, 10000);
+        auto client = makeClient(47114);
+        QCOMPARE(client->SendMsg("after"), Ack);
+        QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), taken + 1, 3000);
+        QCOMPARE(got.messages.last().second, QByteArray("after"));
+    }
+
+    void childHoldingTheDescriptorsWhilePeersGo()
+    {
+        Received got;
+        auto server = makeServer(47115, &got, 1000);
+        // Connections in every state: half a message, silent, and one that will be bad.
+        QTcpSocket half, silent, bad;
+        for (QTcpSocket* socket : {&half, &silent, &bad}) {
+            socket->bind(ClientAddress);
+            socket->connectToHost(ServerAddress, 47115);
+            QVERIFY(socket->waitForConnected(3000));
+        }
+        half.write("0005ab");
+        QVERIFY(half.waitForBytesWritten(3000));
+        // Accepted in order: once this one is answered the others are being served.
+        QCOMPARE(rawExchange(47115, QByteArrayLiteral("00000005first")).bytes, Ack);
+
+        // A child holds a copy of every descriptor (as one does between fork
+        // and exec, starting the game) while the peers finish, vanish or misbehave.
+        int gate[2];
+        QCOMPARE(::pipe2(gate, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(20);
+            ::close(gate[1]);
+            char c;
+            (void)!::read(gate[0], &c, 1);
+            ::_exit(0);
+        }
+        QVERIFY(child > 0);
+        ::close(gate[0]);
+        half.write("cde0002hi");
+        silent.abort();
+        bad.write("12ab");
+        QVERIFY(half.waitForReadyRead(3000));
+        QCOMPARE(half.readAll(), Ack);
+        half.disconnectFromHost();
+        QCOMPARE(rawExchange(47115, QByteArrayLiteral("00000006second")).bytes, Ack);
+        QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 3, 3000);
+
+        // The child goes; the server serves on.
+        ::close(gate[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QCOMPARE(rawExchange(47115, QByteArrayLiteral("00000005third")).bytes, Ack);
+        QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 4, 3000);
+        QCOMPARE(got.messages.at(1), (QPair<QByteArray, QByteArray>{"abcde", "hi"}));
+        QCOMPARE(got.messages.at(3).second, QByteArray("third"));
+    }
+
+    void noNetworkThreadIsACleanError()
+    {
+        // A child that may start no further thread (as an ordinary user with
+        // a process limit of 0): the server says so at once, and the program ends.
+        QProcess helper;
+        const auto dropUser = Unprivileged::childModifier();
+        helper.setChildProcessModifier([dropUser] {
+            dropUser();
+            const rlimit none{0, 0};
+            if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(125);
+        });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        helper.setProcessEnvironment(environment);
+        helper.start(QStringLiteral(LISTEN_ONCE), {ServerAddress.toString(), QStringLiteral("47116")});
+        QVERIFY(helper.waitForFinished(20000));
+        QCOMPARE(helper.exitCode(), 3);
+        QCOMPARE(helper.readAllStandardOutput(), QByteArray("Initializaton of windows sockets failed\n"));
     }
 
     void destroyingTheServerWhileItServes()
@@ -459,9 +686,8 @@ private slots:
             server.reset();
         }
         QTRY_VERIFY_WITH_TIMEOUT(silent.state() == QAbstractSocket::UnconnectedState, 3000);
-        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(Inbox::instance().pending(), 0, 3000); // applied, to no one
         QVERIFY(got.messages.isEmpty());
-        QCOMPARE(Inbox::instance().pending(), 0);
 
         // The port is free again.
         auto again = makeServer(47112, &got);

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
+#include "core/game/gamelayout.h"
 #include "core/game/gamereport.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/schemefile.h"
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -56,11 +60,29 @@ int show(const QStringList& args)
             files.append(arg);
     }
     if (files.size() != 1) return usage();
-    const GameImage image = GameFile::load(files.first());
+    const GameImage image = GameFile::read(files.first());
     const QByteArray text = json ? QJsonDocument(GameReport::toJson(image)).toJson(QJsonDocument::Indented)
                                  : GameReport::toTable(image).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     return 0;
+}
+
+// The player addresses of --players: each one fits its field of game.dat whole.
+QStringList playerAddresses(const QString& list)
+{
+    const QStringList addresses = list.split(u',');
+    if (addresses.size() > GameLayout::MaxPlayers)
+        throw QuillError(QStringLiteral("%1 players given; a game has at most 12").arg(addresses.size()));
+    for (const QString& address : addresses) {
+        if (address.isEmpty()) throw QuillError(QStringLiteral("an empty player address in '%1'").arg(list));
+        const bool singleBytes =
+            std::all_of(address.begin(), address.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+        if (!singleBytes || address.size() > GameLayout::PlayerAddressSize)
+            throw QuillError(QStringLiteral("the player address '%1' does not fit game.dat (at most 46 "
+                                            "Western European characters)")
+                                 .arg(address));
+    }
+    return addresses;
 }
 
 // Writes the demo game (offline, or a network game of the given players) as GAME_DIR/data/game.dat.
@@ -70,10 +92,14 @@ int demo(const QStringList& args)
     GameImage image = DemoGame::make();
     if (args.size() == 5) {
         if (args[1] != QStringLiteral("--players") || args[3] != QStringLiteral("--local")) return usage();
-        const QStringList addresses = args[2].split(u',', Qt::SkipEmptyParts);
+        const QStringList addresses = playerAddresses(args[2]);
         bool ok = false;
         const int local = args[4].toInt(&ok);
-        if (addresses.isEmpty() || !ok || local < 0 || local >= addresses.size()) return usage();
+        if (!ok || local < 0 || local >= addresses.size())
+            throw QuillError(QStringLiteral("--local %1 names none of the %2 players (0 to %3)")
+                                 .arg(args[4])
+                                 .arg(addresses.size())
+                                 .arg(addresses.size() - 1));
         QStringList names;
         for (int j = 0; j < addresses.size(); ++j)
             names.append(QStringLiteral("Player %1").arg(j + 1));
@@ -88,7 +114,7 @@ int scheme(const QStringList& args)
 {
     if (args.size() != 3) return usage();
     if (args[0] == QStringLiteral("save")) {
-        SchemeFile::save(args[2], GameFile::load(args[1]));
+        SchemeFile::save(args[2], GameFile::read(args[1]));
         return 0;
     }
     if (args[0] == QStringLiteral("load")) {
@@ -149,30 +175,48 @@ int set(const QStringList& args)
     return 0;
 }
 
+int run(QStringList args)
+{
+    if (args.isEmpty()) return usage();
+    const QString command = args.takeFirst();
+    if (command == QStringLiteral("show")) return show(args);
+    if (command == QStringLiteral("scheme")) return scheme(args);
+    if (command == QStringLiteral("demo")) return demo(args);
+    if (command == QStringLiteral("set")) return set(args);
+    if (command == QStringLiteral("export")) return SetupCommands::exportGame(args);
+    if (command == QStringLiteral("import")) return SetupCommands::importGame(args);
+    if (command == QStringLiteral("diff")) return SetupCommands::diff(args);
+    if (command == QStringLiteral("doctor")) return Doctor::run(args);
+    if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
+        printUsage(stdout);
+        return 0;
+    }
+    return usage();
+}
+
+int fail(const QString& text)
+{
+    std::fprintf(stderr, "quillmark-cli: %s\n", qPrintable(text));
+    return ExitFailure;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty()) return usage();
-    const QString command = args.takeFirst();
     try {
-        if (command == QStringLiteral("show")) return show(args);
-        if (command == QStringLiteral("scheme")) return scheme(args);
-        if (command == QStringLiteral("demo")) return demo(args);
-        if (command == QStringLiteral("set")) return set(args);
-        if (command == QStringLiteral("export")) return SetupCommands::exportGame(args);
-        if (command == QStringLiteral("import")) return SetupCommands::importGame(args);
-        if (command == QStringLiteral("diff")) return SetupCommands::diff(args);
-        if (command == QStringLiteral("doctor")) return Doctor::run(args);
-        if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
-            printUsage(stdout);
-            return 0;
-        }
-        return usage();
+        QCoreApplication app(argc, argv);
+        const int status = run(QCoreApplication::arguments().mid(1));
+        // What was printed must have arrived: a full disk or a closed pipe is a failure.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            return fail(QStringLiteral("cannot write the output: ") +
+                        QString::fromLocal8Bit(std::strerror(errno)));
+        return status;
     } catch (const QuillError& error) {
-        std::fprintf(stderr, "quillmark-cli: %s\n", qPrintable(error.text()));
-        return ExitFailure;
+        return fail(error.text());
+    } catch (const std::exception& error) {
+        return fail(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return fail(QStringLiteral("unexpected error"));
     }
 }

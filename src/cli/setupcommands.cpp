@@ -39,10 +39,7 @@ void print(const QByteArray& text)
 /** A game.dat for reading only: a read-only file is fine here. */
 GameImage readGame(const QString& path)
 {
-    const QByteArray data = BinaryFile::readPrefix(path, GameLayout::FileSize, false);
-    GameImage image;
-    std::copy(data.begin(), data.end(), image.bytes().begin());
-    return image;
+    return GameFile::read(path);
 }
 
 /** The first bytes of path (up to one more than MaxDocument). */
@@ -90,7 +87,7 @@ int exportGame(const QStringList& args)
     if (output.isEmpty())
         print(text);
     else
-        BinaryFile::writeAtomically(output, text);
+        BinaryFile::writeWhole(output, text);
     return 0;
 }
 

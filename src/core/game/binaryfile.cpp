@@ -5,49 +5,89 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace BinaryFile {
-namespace {
 
-[[noreturn]] void failOpen(const QString& path, QFileDevice::FileError error, const Texts& texts)
+QString errorText(int error, const Texts& texts)
 {
-    const QFileInfo info(path);
-    if (!info.dir().exists()) throw QuillError(QStringLiteral("Path not found"));
-    if (error == QFileDevice::OpenError && !info.exists()) throw QuillError(QStringLiteral("File not found"));
-    throw QuillError(texts.accessDenied);
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Path not found");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("Disk full");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return texts.accessDenied;
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
-} // namespace
-
-QByteArray readPrefix(const QString& path, int size, bool openForWriting, const Texts& texts)
+QString notRegularText(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        if (!path.isEmpty() && !QFileInfo(path).dir().exists())
-            throw QuillError(QStringLiteral("Path not found"));
-        throw QuillError(QStringLiteral("File not found"));
+    return QFileInfo(path).fileName() + QStringLiteral(" is not a regular file");
+}
+
+#ifdef Q_OS_UNIX
+
+QByteArray readPrefix(const QString& path, int size, Access access, const Texts& texts)
+{
+    if (path.isEmpty()) throw QuillError(QStringLiteral("File not found"));
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before opening: opening a device may already do something.
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT && QFileInfo(path).dir().exists())
+            throw QuillError(QStringLiteral("File not found"));
+        throw QuillError(errorText(errno, texts));
     }
-    QFile file(path);
-    const auto mode = openForWriting ? QIODevice::ReadWrite : QIODevice::ReadOnly;
-    if (QFileInfo(path).isDir() || !file.open(mode)) failOpen(path, file.error(), texts);
+    if (!S_ISREG(info.st_mode)) throw QuillError(notRegularText(path));
+    // Non-blocking, so that whatever was put there since cannot hold the open up.
+    const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int fd = ::open(name.constData(), flags);
+    if (fd < 0) throw QuillError(errorText(errno, texts));
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw QuillError(notRegularText(path));
+    }
     QByteArray data = file.read(size);
     if (data.size() != size) throw QuillError(QStringLiteral("Read beyond end of file"));
     return data;
 }
 
-void writeAtomically(const QString& path, const QByteArray& data, const Texts& texts)
+#else
+
+QByteArray readPrefix(const QString& path, int size, Access access, const Texts& texts)
 {
-    QSaveFile file(path);
-    // Unbuffered, so a short write (a full disk, a size limit) shows in write()'s
-    // result: a buffered QSaveFile can commit a partial file without an error.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) failOpen(path, file.error(), texts);
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        throw QuillError(QStringLiteral("Disk full"));
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        if (!path.isEmpty() && !info.dir().exists()) throw QuillError(QStringLiteral("Path not found"));
+        throw QuillError(QStringLiteral("File not found"));
     }
-    if (!file.commit())
-        throw QuillError(file.error() == QFileDevice::WriteError ? QStringLiteral("Disk full")
-                                                                 : texts.accessDenied);
+    if (!info.isFile()) throw QuillError(notRegularText(path));
+    QFile file(path);
+    if (!file.open(access == Access::ReadWrite ? QIODevice::ReadWrite : QIODevice::ReadOnly))
+        throw QuillError(texts.accessDenied);
+    QByteArray data = file.read(size);
+    if (data.size() != size) throw QuillError(QStringLiteral("Read beyond end of file"));
+    return data;
 }
+
+#endif
 
 } // namespace BinaryFile

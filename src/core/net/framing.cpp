@@ -18,17 +18,37 @@ int parseLength(const QByteArray& digits)
 
 } // namespace
 
+namespace {
+
+void appendField(QByteArray& out, QByteArrayView text)
+{
+    Q_ASSERT(text.size() <= MessageFraming::MaxField);
+    const int length = static_cast<int>(text.size());
+    const char digits[MessageFraming::LengthDigits] = {char('0' + length / 1000 % 10),
+                                                       char('0' + length / 100 % 10),
+                                                       char('0' + length / 10 % 10), char('0' + length % 10)};
+    out.append(digits, MessageFraming::LengthDigits);
+    out.append(text.data(), text.size());
+}
+
+} // namespace
+
 QByteArray MessageFraming::field(QByteArrayView text)
 {
-    Q_ASSERT(text.size() <= MaxField);
-    QByteArray out = QByteArray::number(static_cast<int>(text.size())).rightJustified(LengthDigits, '0');
-    out.append(text.data(), text.size());
+    QByteArray out;
+    out.reserve(LengthDigits + text.size());
+    appendField(out, text);
     return out;
 }
 
 QByteArray MessageFraming::encode(QByteArrayView from, QByteArrayView msg)
 {
-    return field(from) + field(msg);
+    // One buffer for the whole message: it is written to the socket as it is.
+    QByteArray out;
+    out.reserve(2 * LengthDigits + from.size() + msg.size());
+    appendField(out, from);
+    appendField(out, msg);
+    return out;
 }
 
 MessageFraming::State MessageFraming::feed(QByteArrayView bytes)
@@ -36,7 +56,10 @@ MessageFraming::State MessageFraming::feed(QByteArrayView bytes)
     qsizetype at = 0;
     while (mState == State::NeedMore && at < bytes.size()) {
         const qsizetype take = std::min<qsizetype>(mWanted - mPending.size(), bytes.size() - at);
-        mPending.append(bytes.data() + at, take);
+        if (mPending.isEmpty() && take == mWanted)
+            mPending = QByteArray(bytes.data() + at, take); // the whole field at once: one copy
+        else
+            mPending.append(bytes.data() + at, take);
         at += take;
         if (mPending.size() < mWanted) break;
 

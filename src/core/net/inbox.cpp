@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
+#include <QMutexLocker>
 
 Inbox& Inbox::instance()
 {
@@ -14,31 +14,56 @@ Inbox& Inbox::instance()
     return *inbox;
 }
 
-void Inbox::post(Work work)
+void Inbox::post(Work work, qsizetype bytes)
 {
-    if (QThread::currentThread() == thread()) {
-        enqueue(std::move(work));
-        return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, work = std::move(work)]() mutable { enqueue(std::move(work)); }, Qt::QueuedConnection);
+    QMutexLocker lock(&mMutex);
+    mQueue.push_back({std::move(work), bytes});
+    mBytes += bytes;
+    // One wake-up of the GUI thread serves every message that comes before it
+    // runs; while the GUI is busy, the end of its last BusyScope wakes it.
+    if (mDrainPosted || mDrainOwed) return;
+    mDrainPosted = true;
+    lock.unlock();
+    scheduleDrain();
 }
 
-void Inbox::enqueue(Work work)
+bool Inbox::roomLocked() const
 {
-    mQueue.push_back(std::move(work));
-    scheduleDrain();
+    return mQueue.size() < static_cast<size_t>(MaxPendingMessages) && mBytes < MaxPendingBytes;
+}
+
+bool Inbox::hasRoom() const
+{
+    QMutexLocker lock(&mMutex);
+    return roomLocked();
+}
+
+int Inbox::pending() const
+{
+    QMutexLocker lock(&mMutex);
+    return static_cast<int>(mQueue.size());
+}
+
+qsizetype Inbox::pendingBytes() const
+{
+    QMutexLocker lock(&mMutex);
+    return mBytes;
 }
 
 void Inbox::scheduleDrain()
 {
-    if (mDrainScheduled || mBusyDepth > 0) return;
-    mDrainScheduled = true;
-    // Always from the event loop, so a message never runs inside the code that posted it.
+    // Always through the event loop, so a message never runs inside the code that posted it.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            mDrainScheduled = false;
+            {
+                QMutexLocker lock(&mMutex);
+                mDrainPosted = false;
+                if (mBusyDepth > 0) {
+                    mDrainOwed = true;
+                    return;
+                }
+            }
             drain();
         },
         Qt::QueuedConnection);
@@ -48,13 +73,22 @@ void Inbox::drain()
 {
     if (mDraining) return;
     mDraining = true;
-    while (mBusyDepth == 0 && !mQueue.empty()) {
-        Work work = std::move(mQueue.front());
-        mQueue.pop_front();
+    while (mBusyDepth == 0) {
+        Entry entry;
+        {
+            QMutexLocker lock(&mMutex);
+            if (mQueue.empty()) {
+                mDrainOwed = false; // all applied: the next message posts a drain again
+                break;
+            }
+            entry = std::move(mQueue.front());
+            mQueue.pop_front();
+            mBytes -= entry.bytes;
+        }
         {
             BusyScope scope;
             try {
-                work();
+                entry.work();
             } catch (...) {
                 // A message that cannot be applied is dropped without a word.
             }
@@ -72,5 +106,12 @@ Inbox::BusyScope::BusyScope()
 Inbox::BusyScope::~BusyScope()
 {
     Inbox& inbox = instance();
-    if (--inbox.mBusyDepth == 0 && !inbox.mQueue.empty()) inbox.scheduleDrain();
+    if (--inbox.mBusyDepth > 0 || inbox.mDraining) return;
+    QMutexLocker lock(&inbox.mMutex);
+    const bool wanted = inbox.mDrainOwed || !inbox.mQueue.empty();
+    inbox.mDrainOwed = false;
+    if (!wanted || inbox.mDrainPosted) return;
+    inbox.mDrainPosted = true;
+    lock.unlock();
+    inbox.scheduleDrain();
 }

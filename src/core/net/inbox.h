@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <deque>
 #include <functional>
@@ -7,6 +8,10 @@
 // Received messages are applied on the GUI thread one at a time, in arrival
 // order, and never while a handler or a send is running: they wait here
 // until the last BusyScope ends. Errors raised while applying are dropped.
+//
+// The waiting messages are bounded: while MaxPendingMessages messages or
+// MaxPendingBytes bytes wait, the servers acknowledge no new message (the
+// senders see their send fail) until the window has applied some.
 class Inbox : public QObject
 {
     Q_OBJECT
@@ -14,12 +19,26 @@ class Inbox : public QObject
 public:
     using Work = std::function<void()>;
 
+    static constexpr int MaxPendingMessages = 1000;
+    static constexpr qsizetype MaxPendingBytes = 4 * 1024 * 1024;
+
     static Inbox& instance();
 
-    /** Queues work (thread-safe); it runs on the GUI thread once nothing is busy. */
-    void post(Work work);
+    /**
+     * Queues work (thread-safe); it runs on the GUI thread once nothing is
+     * busy. bytes is what it holds (a message's two fields), counted against
+     * the bound; the work is queued whether or not there is room.
+     */
+    void post(Work work, qsizetype bytes = 0);
 
-    int pending() const { return static_cast<int>(mQueue.size()); }
+    /** True while fewer than MaxPendingMessages and less than MaxPendingBytes wait (thread-safe). */
+    bool hasRoom() const;
+
+    /** Messages waiting, including those on their way to the GUI thread (thread-safe). */
+    int pending() const;
+    /** The bytes of the waiting messages (thread-safe). */
+    qsizetype pendingBytes() const;
+
     bool busy() const { return mBusyDepth > 0; }
 
     // Marks a handler or send in progress for its lifetime.
@@ -37,13 +56,24 @@ signals:
     void applied();
 
 private:
-    Inbox() = default;
-    void enqueue(Work work);
-    void drain();
-    void scheduleDrain();
+    struct Entry
+    {
+        Work work;
+        qsizetype bytes;
+    };
 
-    std::deque<Work> mQueue;
+    Inbox() = default;
+    bool roomLocked() const;
+    void scheduleDrain();
+    void drain();
+
+    mutable QMutex mMutex;
+    std::deque<Entry> mQueue;  // under mMutex
+    qsizetype mBytes = 0;      // under mMutex
+    bool mDrainPosted = false; // under mMutex: a drain is on its way to the GUI thread
+    bool mDrainOwed = false;   // under mMutex: a drain found the GUI busy; the last BusyScope posts it
+
+    // GUI thread only.
     int mBusyDepth = 0;
     bool mDraining = false;
-    bool mDrainScheduled = false;
 };

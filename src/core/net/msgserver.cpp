@@ -3,18 +3,25 @@
 // QTcpServer per listener and a QTcpSocket per connection.
 #include "core/net/msgserver.h"
 
+#include "core/error.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
 #include "core/net/nmmsg.h"
+#include "core/net/refusalnotices.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace MsgServer {
 
@@ -27,6 +34,13 @@ constexpr int Backlog = 1024;
 // After a failed accept (no descriptors left, say), the pause before the next try.
 constexpr int AcceptPauseMs = 100;
 
+// Network thread only: which refused senders the window has heard about.
+RefusalNotices& refusalNotices()
+{
+    static RefusalNotices notices;
+    return notices;
+}
+
 } // namespace
 
 // Lives on the network thread: the listening socket and its live connections
@@ -38,43 +52,54 @@ struct Listener : QObject
     bool listen(const QHostAddress& address, quint16 port);
     void acceptPending();
     void handOver(const QByteArray& from, const QByteArray& msg);
+    void refused(quint32 peer);
+    void ended(QObject* connection, quint32 peer);
 
     Settings settings;
     QTcpServer* server = nullptr;
     int live = 0;
+    QHash<quint32, int> livePerSender;
+    // Ended connections, deleted when the next one comes (at most the live
+    // ones of before): cheaper than a deferred delete, which wakes the thread.
+    std::vector<QObject*> endedConnections;
 };
 
 namespace {
 
-// One accepted connection: reads the two fields, acknowledges, hands the
-// message over and waits (bounded) for the peer to close. Anything else ends
-// it silently: no acknowledgement, no message.
+// One accepted connection: reads the two fields, acknowledges (when the Inbox
+// has room), hands the message over, or drops it when the sender is refused,
+// and waits (bounded) for the peer to close. Anything else ends it silently:
+// no acknowledgement, no message.
 class Connection : public QObject
 {
 public:
-    Connection(Listener* listener, QTcpSocket* socket)
-        : QObject(listener), mListener(listener), mSocket(socket)
+    Connection(Listener* listener, QTcpSocket* socket, quint32 peer, bool allowed)
+        : QObject(listener), mListener(listener), mSocket(socket), mPeer(peer), mAllowed(allowed)
     {
         socket->setParent(this);
-        mTimer.setSingleShot(true);
-        connect(&mTimer, &QTimer::timeout, this, [this] { finish(false); });
         connect(socket, &QIODevice::readyRead, this, [this] { read(); });
         connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(mAcknowledged); });
         connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             // The peer's close after the acknowledgement is the orderly end.
             finish(mAcknowledged && error == QAbstractSocket::RemoteHostClosedError);
         });
-        mTimer.start(listener->settings.timeOut);
+        mTimer.start(listener->settings.timeOut, this);
         read(); // a near peer's message is mostly here with the connection already
     }
     ~Connection() override { mSocket->disconnect(this); }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() == mTimer.timerId()) finish(false);
+    }
 
 private:
     void read()
     {
         if (mFinished) return;
         const QByteArray bytes = mSocket->readAll();
-        if (mAcknowledged || bytes.isEmpty()) return; // after the acknowledgement only the close matters
+        if (mWhole || bytes.isEmpty()) return; // after the message only the close matters
         switch (mFraming.feed(bytes)) {
         case MessageFraming::State::NeedMore:
             return;
@@ -84,6 +109,20 @@ private:
         case MessageFraming::State::Done:
             break;
         }
+        mWhole = true;
+        deliver();
+    }
+
+    void deliver()
+    {
+        if (mFinished) return;
+        // The window is far behind: no acknowledgement, the sender sees the
+        // connection end without one. (A refused sender's message is dropped,
+        // so it takes no room.)
+        if (mAllowed && !Inbox::instance().hasRoom()) {
+            finish(false);
+            return;
+        }
         mAcknowledged = true;
         const QByteArray ack = MessageFraming::acknowledgement();
         // Written through to the system at once; a failure ends the connection (no message).
@@ -92,8 +131,11 @@ private:
             finish(false);
             return;
         }
-        mListener->handOver(mFraming.from(), mFraming.message());
-        mTimer.start(mListener->settings.timeOut); // now for the peer's close
+        if (mAllowed)
+            mListener->handOver(mFraming.from(), mFraming.message());
+        else
+            mListener->refused(mPeer);
+        mTimer.start(mListener->settings.timeOut, this); // now for the peer's close
     }
 
     void finish(bool orderly)
@@ -105,14 +147,16 @@ private:
             mSocket->close();
         else
             mSocket->abort();
-        --mListener->live;
-        deleteLater();
+        mListener->ended(this, mPeer);
     }
 
     Listener* mListener;
     QTcpSocket* mSocket;
-    QTimer mTimer;
+    QBasicTimer mTimer; // the peer's time: for its message, then for its close
     MessageFraming mFraming;
+    quint32 mPeer;
+    bool mAllowed;
+    bool mWhole = false;
     bool mAcknowledged = false;
     bool mFinished = false;
 };
@@ -135,6 +179,20 @@ public:
 
     QThread* thread() { return &mThread; }
 
+    /**
+     * Starts the thread unless it runs; false once the application has
+     * ended. Raises when the system gives no thread, so that a server never
+     * waits on a thread that is not there.
+     */
+    bool ensureRunning()
+    {
+        std::lock_guard lock(mMutex);
+        if (mShutDown) return false;
+        if (!mThread.isRunning()) mThread.start();
+        if (!mThread.isRunning()) throw QuillError(QStringLiteral("Initializaton of windows sockets failed"));
+        return true;
+    }
+
     void add(Listener* listener)
     {
         std::lock_guard lock(mMutex);
@@ -153,11 +211,7 @@ public:
     }
 
 private:
-    Network()
-    {
-        mThread.setObjectName(QStringLiteral("quillmark-network"));
-        mThread.start();
-    }
+    Network() { mThread.setObjectName(QStringLiteral("quillmark-network")); }
 
     void destroy(Listener* listener)
     {
@@ -173,6 +227,7 @@ private:
         std::set<Listener*> left;
         {
             std::lock_guard lock(mMutex);
+            mShutDown = true;
             left.swap(mListeners);
         }
         for (Listener* listener : left)
@@ -184,6 +239,7 @@ private:
     QThread mThread;
     std::mutex mMutex;
     std::set<Listener*> mListeners;
+    bool mShutDown = false;
 };
 
 } // namespace
@@ -210,29 +266,55 @@ bool Listener::listen(const QHostAddress& address, quint16 port)
 
 void Listener::acceptPending()
 {
+    for (QObject* connection : endedConnections)
+        delete connection;
+    endedConnections.clear();
     while (QTcpSocket* socket = server->nextPendingConnection()) {
-        if (live >= settings.maxConnections || !settings.policy->allows(socket->peerAddress())) {
-            // Too many at once, or a sender this copy does not take messages from.
+        const QHostAddress address = socket->peerAddress();
+        const quint32 peer = address.toIPv4Address();
+        const int fromPeer = livePerSender.value(peer);
+        if (live >= settings.maxConnections || fromPeer >= settings.maxPerSender) {
+            // Too many at once, or more than this sender's share: closed straight away.
             socket->abort();
             delete socket;
             continue;
         }
         ++live;
-        new Connection(this, socket);
+        livePerSender.insert(peer, fromPeer + 1);
+        new Connection(this, socket, peer, settings.policy->allows(address));
     }
+}
+
+void Listener::ended(QObject* connection, quint32 peer)
+{
+    endedConnections.push_back(connection);
+    --live;
+    const auto found = livePerSender.find(peer);
+    if (found != livePerSender.end() && --*found <= 0) livePerSender.erase(found);
 }
 
 void Listener::handOver(const QByteArray& from, const QByteArray& msg)
 {
-    Inbox::instance().post([owner = settings.owner, from, msg] {
-        if (owner && owner->OnMSG) owner->OnMSG(from, msg);
+    Inbox::instance().post(
+        [owner = settings.owner, from, msg] {
+            if (owner && owner->OnMSG) owner->OnMSG(from, msg);
+        },
+        from.size() + msg.size());
+}
+
+void Listener::refused(quint32 peer)
+{
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (!refusalNotices().due(peer, now)) return;
+    Inbox::instance().post([owner = settings.owner, peer, port = static_cast<int>(server->serverPort())] {
+        if (owner && owner->OnRefused) owner->OnRefused(QHostAddress(peer), port);
     });
 }
 
 Listener* start(const Settings& settings, const QHostAddress& address, quint16 port)
 {
     Network& network = Network::instance();
-    if (!network.thread()->isRunning()) return nullptr; // the application is gone: nothing is served any more
+    if (!network.ensureRunning()) return nullptr; // the application is gone: nothing is served any more
     auto* listener = new Listener(settings);
     listener->moveToThread(network.thread());
     bool listening = false;

@@ -13,7 +13,9 @@ class TNMMSGServ;
 // by one network thread of the transport, which waits on all their sockets
 // at once and never on the GUI thread: a message is read, framed and
 // acknowledged there, and only then handed to the GUI thread through the
-// Inbox. So acknowledgements go out whatever the GUI thread is doing.
+// Inbox. So acknowledgements go out whatever the GUI thread is doing, as long
+// as the Inbox has room; while it is full a message is read but not
+// acknowledged, and its connection closed: the sender sees a failed send.
 namespace MsgServer {
 
 /** The sender policy, set from the GUI thread and read on the network thread. */
@@ -31,15 +33,20 @@ private:
 
 struct Settings
 {
-    QPointer<TNMMSGServ> owner; // whose OnMSG runs; made on the GUI thread
+    QPointer<TNMMSGServ> owner; // whose OnMSG and OnRefused run; made on the GUI thread
     int timeOut = 8000;         // ms for the peer's message and, after the acknowledgement, its close
-    int maxConnections = 32;
+    int maxConnections = 32;    // served at once; more are closed at once
+    int maxPerSender = 8;       // of those, from one address
     std::shared_ptr<PolicyHolder> policy;
 };
 
 struct Listener;
 
-/** Listens on address:port and serves it on the network thread; null when the port cannot be bound. */
+/**
+ * Listens on address:port and serves it on the network thread; null when the
+ * port cannot be bound or the application has ended. Raises QuillError
+ * ("Initializaton of windows sockets failed") when the network thread cannot be started.
+ */
 Listener* start(const Settings& settings, const QHostAddress& address, quint16 port);
 
 /** Stops listening and closes the live connections; no work of it runs after this returns. */

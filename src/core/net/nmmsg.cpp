@@ -16,15 +16,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-namespace {
-
-QuillError socketError(QAbstractSocket::SocketError error)
-{
-    return QuillError(Psock::socketErrorText(Psock::errorNumber(error)));
-}
-
-} // namespace
-
 struct TNMMsg::Private
 {
     bool busy = false; // a send is under way (nested sends through this client fail)
@@ -63,12 +54,19 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     // Connect. The socket is this send's own: a failed or timed-out attempt is
     // abandoned with it, and the next send starts on a fresh one.
     bool hadError = false;
+    bool connectCalling = false; // inside connectToHost(): its errors are the connect call's own
+    bool immediateError = false;
     QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    QString errorText;
     qint64 written = 0;
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError e) {
-        if (!hadError) error = e;
+        if (!hadError) {
+            error = e;
+            errorText = Psock::errorText(socket);
+            immediateError = connectCalling;
+        }
         hadError = true;
     });
     QObject::connect(&socket, &QIODevice::bytesWritten, [&](qint64 n) { written += n; });
@@ -78,10 +76,17 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
         bool ipv4 = false;
         const quint32 ip = local.toIPv4Address(&ipv4);
         if (!ipv4) throw QuillError(Psock::socketErrorText(10047)); // an IPv4 socket takes no other address
-        if (!socket.bind(QHostAddress(ip))) throw socketError(socket.error());
+        if (!socket.bind(QHostAddress(ip))) throw QuillError(Psock::errorText(socket));
     }
     waiter.arm(timeOut);
+    connectCalling = true;
     socket.connectToHost(address, port);
+    connectCalling = false;
+    // The connect call itself failed (an unreachable network, say): the
+    // socket's error, as any other socket call's. Only a refusal or a
+    // connect that never completes is a failed connection.
+    if (hadError && immediateError && error != QAbstractSocket::ConnectionRefusedError)
+        throw QuillError(errorText);
     const bool connectedInTime =
         waiter.until([&] { return !self || hadError || socket.state() == QAbstractSocket::ConnectedState; });
     if (!self) throw QuillError(aborted);
@@ -112,7 +117,7 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
         // A peer that is gone before the message is out has reset the connection.
         if (!hadError || error == QAbstractSocket::RemoteHostClosedError)
             throw QuillError(Psock::socketErrorText(10054));
-        throw socketError(error);
+        throw QuillError(errorText);
     }
 
     // Read the 16-byte acknowledgement; a peer that closes before it is all
@@ -125,7 +130,7 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
     if (!self) throw QuillError(aborted);
     if (socket.bytesAvailable() < MessageFraming::AcknowledgementSize) {
         if (!answeredInTime) throw QuillError(aborted);
-        if (hadError && error != QAbstractSocket::RemoteHostClosedError) throw socketError(error);
+        if (hadError && error != QAbstractSocket::RemoteHostClosedError) throw QuillError(errorText);
         return {};
     }
     const QByteArray answer = socket.read(MessageFraming::AcknowledgementSize);

@@ -49,7 +49,11 @@ private:
 // The message server: listens on Port and raises OnMSG on the GUI thread,
 // through the Inbox, once per message received whole and acknowledged.
 // Connections are served on the transport's network thread, so the
-// acknowledgement goes out even while the GUI thread is busy.
+// acknowledgement goes out even while the GUI thread is busy (unless the
+// Inbox is full: then a message is not acknowledged and its sender's send fails).
+// A sender the policy refuses is read and acknowledged like any other; its
+// message is dropped and OnRefused tells the window, at most once a minute
+// per address (over all servers).
 class TNMMSGServ : public QObject
 {
     Q_OBJECT
@@ -61,11 +65,19 @@ public:
     int Port = 6711;
     int TimeOut = 0; // ms a peer may take to send its message and to close; 0 = 8000
     std::function<void(const QByteArray& from, const QByteArray& msg)> OnMSG;
+    /** A message from a sender the policy refuses was dropped (on the GUI thread, through the Inbox). */
+    std::function<void(const QHostAddress& peer, int port)> OnRefused;
 
     /** The most connections served at once; more are closed at once. */
     static constexpr int MaxConnections = 32;
+    /** The most of them from one sender address, so one sender cannot hold them all. */
+    static constexpr int MaxConnectionsPerSender = 8;
 
-    /** Starts listening on address:Port; false (silently) when the port cannot be bound. */
+    /**
+     * Starts listening on address:Port; false (silently) when the port cannot
+     * be bound. Raises QuillError "Initializaton of windows sockets failed"
+     * when the transport's network thread cannot be started.
+     */
     bool listen(const QHostAddress& address = QHostAddress::AnyIPv4);
     bool isListening() const;
 

@@ -1,4 +1,4 @@
-// The message server's face (both transports): listening, the sender policy,
+// The message server's face: listening, the sender policy,
 // and the hand-over to the network thread of msgserver.h.
 #include "core/net/nmmsg.h"
 
@@ -65,6 +65,7 @@ bool TNMMSGServ::listen(const QHostAddress& address)
     settings.owner = this;
     settings.timeOut = TimeOut > 0 ? TimeOut : DefaultTimeOut;
     settings.maxConnections = MaxConnections;
+    settings.maxPerSender = MaxConnectionsPerSender;
     settings.policy = d->policy;
     d->listener = MsgServer::start(settings, address, static_cast<quint16>(Port));
     return d->listener != nullptr;

@@ -64,7 +64,7 @@ QString socketErrorText(int number)
     return QString::number(number) + u':' + QString::fromLatin1(*found);
 }
 
-int errorNumber(QAbstractSocket::SocketError error)
+int errorNumber(QAbstractSocket::SocketError error, const QString& qtText)
 {
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
@@ -82,6 +82,8 @@ int errorNumber(QAbstractSocket::SocketError error)
     case QAbstractSocket::DatagramTooLargeError:
         return 10040;
     case QAbstractSocket::NetworkError:
+        if (qtText == QLatin1String("Network unreachable")) return 10051;
+        if (qtText == QLatin1String("Host unreachable")) return 10065;
         return 10050;
     case QAbstractSocket::AddressInUseError:
         return 10048;
@@ -96,6 +98,11 @@ int errorNumber(QAbstractSocket::SocketError error)
     default:
         return 0;
     }
+}
+
+QString errorText(const QAbstractSocket& socket)
+{
+    return socketErrorText(errorNumber(socket.error(), socket.errorString()));
 }
 
 } // namespace Psock

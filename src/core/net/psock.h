@@ -12,7 +12,14 @@ namespace Psock {
 /** "10054:Connection reset by peer"; "Unknown Error No. N" for a number not in the table. */
 QString socketErrorText(int number);
 
-/** The Winsock number that matches a Qt socket error (10054 for a reset, ...). */
-int errorNumber(QAbstractSocket::SocketError error);
+/**
+ * The Winsock number that matches a Qt socket error (10054 for a reset, ...);
+ * qtText, the socket's errorString(), tells apart the kinds that Qt folds
+ * into one error (an unreachable network from a network that is down).
+ */
+int errorNumber(QAbstractSocket::SocketError error, const QString& qtText = {});
+
+/** The socket's last error as the transport's text: "10051:Network is unreachable". */
+QString errorText(const QAbstractSocket& socket);
 
 } // namespace Psock

@@ -33,12 +33,12 @@ QByteArray make(const GameImage& image)
 
 QByteArray read(const QString& path)
 {
-    return BinaryFile::readPrefix(path, Size, false, texts());
+    return BinaryFile::readPrefix(path, Size, BinaryFile::Access::ReadOnly, texts());
 }
 
 void save(const QString& path, const GameImage& image)
 {
-    BinaryFile::writeAtomically(path, make(image), texts());
+    BinaryFile::writeWhole(path, make(image), texts());
 }
 
 void apply(GameImage& image, const QByteArray& scheme)

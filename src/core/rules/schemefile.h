@@ -49,11 +49,12 @@ QByteArray make(const GameImage& image);
 
 /**
  * The first 330 bytes of the scheme file at path. A shorter file is refused
- * whole ("Read beyond end of file"), so nothing of it is ever half applied.
+ * whole ("Read beyond end of file"), so nothing of it is ever half applied;
+ * so is anything but a regular file.
  */
 QByteArray read(const QString& path);
 
-/** Writes image's scheme to path through a temporary file: a failed save leaves no truncated file. */
+/** Writes image's scheme to path whole: a failed or interrupted save leaves no truncated file. */
 void save(const QString& path, const GameImage& image);
 
 /** Applies a 330-byte scheme: the stocks of all six slots and, block by block, the option bytes. */

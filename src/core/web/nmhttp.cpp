@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/net/inbox.h"
 #include "core/net/psock.h"
+#include "core/web/answerfile.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QHostInfo>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -102,7 +105,10 @@ QByteArray safePath(const QString& path)
 struct TNMHTTP::Private
 {
     bool running = false;
-    bool bodyOpened = false; // the body file was (re)written by this request
+    std::optional<AnswerFile> answer; // the body file of the request's last answer
+    // The last cookie and the host that set it; it goes back to that host only.
+    QString cookieHost;
+    QString cookie;
 };
 
 TNMHTTP::TNMHTTP(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
@@ -125,6 +131,13 @@ TNMHTTP::Target TNMHTTP::split(const QString& url, int defaultPort)
     }
     const qsizetype end = url.indexOf(u'/', start);
     target.host = end < 0 ? url.mid(start) : url.mid(start, end - start);
+    // The host goes into the request's Host line: nothing that could end or split it.
+    for (const QChar c : std::as_const(target.host)) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            throw QuillError(QStringLiteral("'") +
+                             QString(target.host).replace(u'\r', u' ').replace(u'\n', u' ') +
+                             QStringLiteral("' is not a valid host"));
+    }
     const QString path = end < 0 ? QStringLiteral("/") : url.mid(end);
     target.path = safePath(path.left(MaxPath));
     target.hostName = target.host;
@@ -157,7 +170,6 @@ void TNMHTTP::Get(const QString& url)
 {
     if (d->running) throw QuillError(QStringLiteral("Already connected"));
     d->running = true;
-    d->bodyOpened = false;
     Inbox::BusyScope busy;
 
     // One request: connect, send the header, read the answer, close.
@@ -168,9 +180,7 @@ void TNMHTTP::Get(const QString& url)
             return socket.error() != QAbstractSocket::UnknownSocketError &&
                    socket.error() != QAbstractSocket::RemoteHostClosedError;
         };
-        const auto raiseSocketError = [&socket] {
-            throw QuillError(Psock::socketErrorText(Psock::errorNumber(socket.error())));
-        };
+        const auto raiseSocketError = [&socket] { throw QuillError(Psock::errorText(socket)); };
 
         // Resolve.
         QHostAddress address;
@@ -200,8 +210,14 @@ void TNMHTTP::Get(const QString& url)
         }
         if (address.isNull()) throw QuillError(NullAddress);
 
-        // Connect.
+        // Connect. An error of the connect call itself (an unreachable
+        // network, say) is the socket's error; only a refusal or a connect
+        // that never completes is a failed connection.
         socket.connectToHost(address, static_cast<quint16>(target.port));
+        if (socket.state() == QAbstractSocket::UnconnectedState &&
+            socket.error() != QAbstractSocket::ConnectionRefusedError &&
+            socket.error() != QAbstractSocket::UnknownSocketError)
+            raiseSocketError();
         const bool settled = wait.until(
             [&] {
                 return socket.state() == QAbstractSocket::ConnectedState ||
@@ -215,7 +231,8 @@ void TNMHTTP::Get(const QString& url)
         }
 
         // Send the header.
-        socket.write(requestHeader(target, Cookie));
+        const bool cookieIsOurs = target.hostName.compare(d->cookieHost, Qt::CaseInsensitive) == 0;
+        socket.write(requestHeader(target, cookieIsOurs ? d->cookie : QString()));
         if (!wait.until(
                 [&] {
                     return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
@@ -263,7 +280,7 @@ void TNMHTTP::Get(const QString& url)
             if (upper.startsWith(QStringLiteral("LOCATION:")))
                 Location = value(9);
             else if (upper.startsWith(QStringLiteral("SET-COOKIE:")))
-                Cookie = value(11).section(u';', 0, 0).trimmed();
+                keepCookie(target, value(11).section(u';', 0, 0).trimmed());
             else if (upper.startsWith(QStringLiteral("CONTENT-LENGTH:")))
                 ContentLength = value(15).toLongLong();
         }
@@ -278,22 +295,18 @@ void TNMHTTP::Get(const QString& url)
         }
 
         // The body, until the server closes; TimeOut bounds the silence between blocks.
-        QFile bodyFile(Body);
         QByteArray bodyText;
         if (InputFileMode) {
-            if (!bodyFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw QuillError(QStringLiteral("Cannot write ") + Body + QStringLiteral(": ") +
-                                 bodyFile.errorString());
-            d->bodyOpened = true;
+            d->answer.reset();
+            d->answer.emplace(Body);
         }
         for (;;) {
             if (socket.bytesAvailable() > 0) {
                 const QByteArray block = socket.readAll();
                 if (InputFileMode) {
-                    if (bodyFile.write(block) != block.size())
-                        throw QuillError(QStringLiteral("Cannot write ") + Body + QStringLiteral(": ") +
-                                         bodyFile.errorString());
+                    d->answer->append(block);
                 } else {
+                    AnswerFile::checkSize(bodyText.size() + block.size());
                     bodyText += block;
                 }
             }
@@ -326,9 +339,21 @@ void TNMHTTP::Get(const QString& url)
         }
     } catch (...) {
         // A half-written answer is no answer.
-        if (InputFileMode && d->bodyOpened) QFile::remove(Body);
+        if (d->answer) d->answer->discard();
+        d->answer.reset();
         d->running = false;
         throw;
     }
+    d->answer.reset();
     d->running = false;
+}
+
+void TNMHTTP::keepCookie(const Target& from, const QString& cookie)
+{
+    // A value that could end or split the Cookie line is not kept.
+    const bool clean = std::none_of(cookie.begin(), cookie.end(),
+                                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    if (!clean) return;
+    d->cookieHost = from.hostName;
+    d->cookie = cookie;
 }

@@ -8,7 +8,10 @@
 
 // The HTTP/1.0 client of the comment form. Get() sends one GET request,
 // follows redirects (a bounded number of them) and leaves the answer's body
-// in the file Body (InputFileMode) or in Body itself. While it waits, the
+// (at most 1 MiB) in the file Body (InputFileMode, created afresh, never
+// through a link) or in Body itself. A cookie the server sets goes back to
+// that host only, and one holding CR, LF or another control character is
+// not kept. While it waits, the
 // calling thread's events keep running (the window repaints), received peer
 // messages wait in the Inbox, and every wait on the server is bounded by
 // TimeOut. Failures raise QuillError with the transport's texts.
@@ -27,7 +30,6 @@ public:
     QString Header = QStringLiteral("Head.txt");  // the header lines' text, or a file name (OutputFileMode)
     bool InputFileMode = false;
     bool OutputFileMode = false;
-    QString Cookie;                           // from the last SET-COOKIE: header, sent back
     int MaxRedirects = 5;                     // redirects followed before giving up
     std::function<void()> OnConnectionFailed; // raised before a failed connect raises its error
 
@@ -55,6 +57,8 @@ public:
     static QByteArray requestHeader(const Target& target, const QString& cookie);
 
 private:
+    void keepCookie(const Target& from, const QString& cookie);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

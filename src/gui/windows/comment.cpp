@@ -20,6 +20,14 @@
 
 namespace {
 
+const QString Caption = QStringLiteral("Bug Report, Comment, Complaint, Suggestion or anything.");
+const QString NoAlias = QStringLiteral("Please Enter name...fool.");
+const QString NoComment = QStringLiteral("Why send a comment without writing one out? Put one in or cancel.");
+const QString Thanks = QStringLiteral("Thankyou For Your Comment, if you have included an email you should "
+                                      "get a reply off marro and / or pellow soon");
+// The file the script's answer passes through, in the working folder.
+const QString AnswerFile = QStringLiteral("collipops.cgh");
+
 // The most of the script's answer that is shown; a mail script says a word or a line.
 constexpr qint64 MaxAnswerShown = 65536;
 
@@ -74,27 +82,29 @@ struct ButtonsOff
 } // namespace
 
 Tbugrep::Tbugrep(QWidget* parent, const std::optional<QString>& logon)
-    : QDialog(parent), mooty(new TNMHTTP(this)), url(std::make_unique<TNMURL>())
+    : QDialog(parent), mHttpClient(new TNMHTTP(this)), mUrlEncoder(std::make_unique<TNMURL>())
 {
     setObjectName(QStringLiteral("bugrep"));
     buildControls();
 
-    mooty->setObjectName(QStringLiteral("mooty"));
-    mooty->Port = 80;
-    mooty->TimeOut = 8000;
-    mooty->ReportLevel = 0;
-    mooty->Body = AnswerFile;
-    mooty->Header = QStringLiteral("Head.txt");
-    mooty->InputFileMode = true;
-    mooty->OutputFileMode = false;
-    url->OnError = [this](const QString& operation, const QString& message) { urlError(operation, message); };
+    mHttpClient->setObjectName(QStringLiteral("mooty"));
+    mHttpClient->Port = 80;
+    mHttpClient->TimeOut = 8000;
+    mHttpClient->ReportLevel = 0;
+    mHttpClient->Body = AnswerFile;
+    mHttpClient->Header = QStringLiteral("Head.txt");
+    mHttpClient->InputFileMode = true;
+    mHttpClient->OutputFileMode = false;
+    mUrlEncoder->OnError = [this](const QString& operation, const QString& message) {
+        encodingFailed(operation, message);
+    };
 
-    connect(SpeedButton1, &QPushButton::clicked, this, guarded(this, &Tbugrep::SpeedButton1Click));
-    connect(SpeedButton2, &QPushButton::clicked, this, guarded(this, &Tbugrep::SpeedButton2Click));
-    connect(SpeedButton3, &QPushButton::clicked, this, guarded(this, &Tbugrep::SpeedButton3Click));
-    Label1->installEventFilter(this);
+    connect(mSubmitButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::submit));
+    connect(mClearAllButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::clearAll));
+    connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::cancel));
+    mForumLink->installEventFilter(this);
 
-    runHandler(this, [&] { FormCreate(logon); });
+    runHandler(this, [&] { fillAtStart(logon); });
 }
 
 Tbugrep::~Tbugrep() = default;
@@ -134,52 +144,53 @@ void Tbugrep::buildControls()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(307 / 2, 372 / 2));
 
-    Image1 = picture(this, "Image1", 6, 6, 44, 44);
-    Label2 = place(new QLabel(this), "Label2", 52, 0, 203, 60);
-    Label2->setText(QStringLiteral(
+    mLeftPicture = picture(this, "Image1", 6, 6, 44, 44);
+    mHeadingLabel = place(new QLabel(this), "Label2", 52, 0, 203, 60);
+    mHeadingLabel->setText(QStringLiteral(
         "This form e-mails your comment, suggestion or complaint to vorn's two authors, Pellow and Marro."));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setWordWrap(true);
-    Image2 = picture(this, "Image2", 257, 6, 44, 44);
+    mHeadingLabel->setAlignment(Qt::AlignCenter);
+    mHeadingLabel->setWordWrap(true);
+    mRightPicture = picture(this, "Image2", 257, 6, 44, 44);
 
-    Label3 = place(new QLabel(QStringLiteral("Your Alias"), this), "Label3", 8, 62, 80, 22);
-    yourname = place(new QLineEdit(this), "yourname", 90, 62, 209, 22);
-    Label4 = place(new QLabel(QStringLiteral("Your Email"), this), "Label4", 8, 88, 80, 22);
-    youremail = place(new QLineEdit(this), "youremail", 90, 88, 159, 22);
-    Label5 = place(new QLabel(QStringLiteral("Optional"), this), "Label5", 253, 88, 50, 22);
+    mAliasLabel = place(new QLabel(QStringLiteral("Your Alias"), this), "Label3", 8, 62, 80, 22);
+    mAliasEdit = place(new QLineEdit(this), "yourname", 90, 62, 209, 22);
+    mEmailLabel = place(new QLabel(QStringLiteral("Your Email"), this), "Label4", 8, 88, 80, 22);
+    mEmailEdit = place(new QLineEdit(this), "youremail", 90, 88, 159, 22);
+    mEmailOptionalLabel = place(new QLabel(QStringLiteral("Optional"), this), "Label5", 253, 88, 50, 22);
     QFont small(QStringLiteral("Small Fonts"));
     small.setPixelSize(8);
     small.setItalic(true);
-    Label5->setFont(small);
-    Label3->setBuddy(yourname);
-    Label4->setBuddy(youremail);
+    mEmailOptionalLabel->setFont(small);
+    mAliasLabel->setBuddy(mAliasEdit);
+    mEmailLabel->setBuddy(mEmailEdit);
 
-    Label6 = place(new QLabel(QStringLiteral("Tell us all about it :"), this), "Label6", 8, 114, 291, 20);
-    comment = place(new QPlainTextEdit(this), "comment", 8, 134, 291, 144);
-    comment->setTabChangesFocus(true);
-    Label6->setBuddy(comment);
+    mCommentLabel =
+        place(new QLabel(QStringLiteral("Tell us all about it :"), this), "Label6", 8, 114, 291, 20);
+    mCommentEdit = place(new QPlainTextEdit(this), "comment", 8, 134, 291, 144);
+    mCommentEdit->setTabChangesFocus(true);
+    mCommentLabel->setBuddy(mCommentEdit);
 
-    SpeedButton1 = flatButton(this, "SpeedButton1", QStringLiteral("Submit"), 8, 284, 93, 26);
-    SpeedButton2 = flatButton(this, "SpeedButton2", QStringLiteral("Clear All"), 107, 284, 93, 26);
-    SpeedButton3 = flatButton(this, "SpeedButton3", QStringLiteral("Cancel"), 206, 284, 93, 26);
+    mSubmitButton = flatButton(this, "SpeedButton1", QStringLiteral("Submit"), 8, 284, 93, 26);
+    mClearAllButton = flatButton(this, "SpeedButton2", QStringLiteral("Clear All"), 107, 284, 93, 26);
+    mCancelButton = flatButton(this, "SpeedButton3", QStringLiteral("Cancel"), 206, 284, 93, 26);
 
-    Image3 = picture(this, "Image3", 6, 318, 44, 48);
-    Label1 = place(new QLabel(this), "Label1", 52, 314, 251, 58);
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setCursor(Qt::PointingHandCursor);
+    mForumPicture = picture(this, "Image3", 6, 318, 44, 48);
+    mForumLink = place(new QLabel(this), "Label1", 52, 314, 251, 58);
+    mForumLink->setAlignment(Qt::AlignCenter);
+    mForumLink->setWordWrap(true);
+    mForumLink->setCursor(Qt::PointingHandCursor);
 
-    upj00 = place(new QPlainTextEdit(this), "upj00", 0, 0, 10, 10);
-    upj00->hide();
+    mAnswerView = place(new QPlainTextEdit(this), "upj00", 0, 0, 10, 10);
+    mAnswerView->hide();
 }
 
-void Tbugrep::FormCreate(const std::optional<QString>& logon)
+void Tbugrep::fillAtStart(const std::optional<QString>& logon)
 {
     const QString forum = WebLinks::forumAddress();
-    Label1->setText(QStringLiteral("If you wish to make what you have to say public, please go to ") + forum +
-                    QStringLiteral(" and put it there."));
-    Label1->setToolTip(QStringLiteral("HyperLink to ") + forum);
-    yourname->setText(logon ? *logon : Platform::logon());
+    mForumLink->setText(QStringLiteral("If you wish to make what you have to say public, please go to ") +
+                        forum + QStringLiteral(" and put it there."));
+    mForumLink->setToolTip(QStringLiteral("HyperLink to ") + forum);
+    mAliasEdit->setText(logon ? *logon : Platform::logon());
 }
 
 QString Tbugrep::requestUrl()
@@ -188,67 +199,68 @@ QString Tbugrep::requestUrl()
     // the alias or the e-mail must not end or forge the request line.
     mEncodeFailed = false;
     const auto encode = [this](const QString& text) {
-        url->InputString = text;
-        return url->Encode();
+        mUrlEncoder->InputString = text;
+        return mUrlEncoder->Encode();
     };
-    const QString name = encode(yourname->text());
-    const QString email = mEncodeFailed ? QString() : encode(youremail->text());
+    const QString name = encode(mAliasEdit->text());
+    const QString email = mEncodeFailed ? QString() : encode(mEmailEdit->text());
     // The memo's lines end in CR LF, as a comment typed on Windows always did.
-    const QString text =
-        mEncodeFailed ? QString() : encode(comment->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+    const QString text = mEncodeFailed
+                             ? QString()
+                             : encode(mCommentEdit->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
     if (mEncodeFailed) return {};
     return QStringLiteral("http://") + WebLinks::commentHost() + QStringLiteral("/cgi-bin/mailer.pl?name=") +
            name + QStringLiteral("&email=") + email + QStringLiteral("&comments=") + text;
 }
 
-void Tbugrep::SpeedButton1Click()
+void Tbugrep::submit()
 {
-    if (yourname->text().isEmpty()) {
+    if (mAliasEdit->text().isEmpty()) {
         Dialogs::message(this, NoAlias);
         return;
     }
-    if (comment->toPlainText().isEmpty()) {
+    if (mCommentEdit->toPlainText().isEmpty()) {
         Dialogs::message(this, NoComment);
         return;
     }
     QString answer;
     {
         WaitCursor waiting;
-        ButtonsOff off({SpeedButton1, SpeedButton2, SpeedButton3});
+        ButtonsOff off({mSubmitButton, mClearAllButton, mCancelButton});
         const QString address = requestUrl();
         if (address.isEmpty()) return; // the encoder has said why; nothing unencoded is sent
-        mooty->Get(address);
+        mHttpClient->Get(address);
 
         QFile file(AnswerFile);
         if (file.open(QIODevice::ReadOnly)) answer = QString::fromLatin1(file.read(MaxAnswerShown));
-        upj00->setPlainText(answer);
+        mAnswerView->setPlainText(answer);
     }
-    if (upj00->toPlainText().startsWith(u's'))
+    if (mAnswerView->toPlainText().startsWith(u's'))
         Dialogs::message(this, Thanks);
     else
-        Dialogs::message(this, QStringLiteral("Error : ") + upj00->toPlainText());
+        Dialogs::message(this, QStringLiteral("Error : ") + mAnswerView->toPlainText());
     QFile::remove(AnswerFile);
     accept();
 }
 
-void Tbugrep::SpeedButton2Click()
+void Tbugrep::clearAll()
 {
-    yourname->clear();
-    youremail->clear();
-    comment->clear();
+    mAliasEdit->clear();
+    mEmailEdit->clear();
+    mCommentEdit->clear();
 }
 
-void Tbugrep::SpeedButton3Click()
+void Tbugrep::cancel()
 {
     reject();
 }
 
-void Tbugrep::Label1Click()
+void Tbugrep::openForum()
 {
     Platform::openUrl(WebLinks::forumAddress());
 }
 
-void Tbugrep::urlError(const QString& operation, const QString& message)
+void Tbugrep::encodingFailed(const QString& operation, const QString& message)
 {
     mEncodeFailed = true;
     Dialogs::message(this, operation + QStringLiteral(": ") + message);
@@ -256,17 +268,17 @@ void Tbugrep::urlError(const QString& operation, const QString& message)
 
 bool Tbugrep::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == mForumLink && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        Label1->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
-        runHandler(this, [this] { Label1Click(); });
+        mForumLink->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        runHandler(this, [this] { openForum(); });
     return QDialog::eventFilter(watched, event);
 }
 
 void Tbugrep::showEvent(QShowEvent* event)
 {
     // The decorations are not needed until the form opens, so start-up skips them.
-    for (QLabel* decoration : {Image1, Image2, Image3}) {
+    for (QLabel* decoration : {mLeftPicture, mRightPicture, mForumPicture}) {
         if (decoration->pixmap().isNull())
             decoration->setPixmap(Pictures::get(
                 decoration->objectName().toLower().prepend(QStringLiteral("comment-")), decoration->size()));

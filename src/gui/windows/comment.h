@@ -11,8 +11,10 @@ class QPushButton;
 class TNMHTTP;
 class TNMURL;
 
-// The comment form: sends a comment, suggestion, complaint or bug report to
-// the program's makers as one HTTP GET request to their mail script.
+// The comment form (design name "bugrep"): sends a comment, suggestion,
+// complaint or bug report to the program's makers as one HTTP GET request to
+// their mail script. Each control keeps its design name as its objectName
+// ("SpeedButton1", "yourname", ...): that is how tests and readers find it.
 class Tbugrep : public QDialog
 {
     Q_OBJECT
@@ -22,56 +24,43 @@ public:
     explicit Tbugrep(QWidget* parent = nullptr, const std::optional<QString>& logon = std::nullopt);
     ~Tbugrep() override;
 
-    static inline const QString Caption =
-        QStringLiteral("Bug Report, Comment, Complaint, Suggestion or anything.");
-    static inline const QString NoAlias = QStringLiteral("Please Enter name...fool.");
-    static inline const QString NoComment =
-        QStringLiteral("Why send a comment without writing one out? Put one in or cancel.");
-    static inline const QString Thanks =
-        QStringLiteral("Thankyou For Your Comment, if you have included an email you should get a reply off "
-                       "marro and / or pellow "
-                       "soon");
-    static inline const QString AnswerFile = QStringLiteral("collipops.cgh");
-
-    // ---- Controls ----
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* yourname = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* youremail = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QPlainTextEdit* comment = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
-    QPushButton* SpeedButton2 = nullptr;
-    QPushButton* SpeedButton3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPlainTextEdit* upj00 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* Image3 = nullptr;
-    TNMHTTP* mooty = nullptr;
-    std::unique_ptr<TNMURL> url;
-
-    // ---- Handlers ----
-    void FormCreate(const std::optional<QString>& logon);
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void Label1Click();
-    void urlError(const QString& operation, const QString& message);
-
-    /** The address of the request for the fields as they are now; empty when encoding failed. */
-    QString requestUrl();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
 
-    bool mEncodeFailed = false;
+    // Handlers (design names: FormCreate, SpeedButton1Click, SpeedButton2Click,
+    // SpeedButton3Click, Label1Click, urlError).
+    void fillAtStart(const std::optional<QString>& logon);
+    void submit();
+    void clearAll();
+    void cancel();
+    void openForum();
+    void encodingFailed(const QString& operation, const QString& message);
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    /** The address of the request for the fields as they are now; empty when encoding failed. */
+    QString requestUrl();
+
+    QLabel* mHeadingLabel = nullptr;        // Label2
+    QLabel* mAliasLabel = nullptr;          // Label3
+    QLineEdit* mAliasEdit = nullptr;        // yourname
+    QLabel* mEmailLabel = nullptr;          // Label4
+    QLineEdit* mEmailEdit = nullptr;        // youremail
+    QLabel* mEmailOptionalLabel = nullptr;  // Label5
+    QLabel* mCommentLabel = nullptr;        // Label6
+    QPlainTextEdit* mCommentEdit = nullptr; // comment
+    QPushButton* mSubmitButton = nullptr;   // SpeedButton1
+    QPushButton* mClearAllButton = nullptr; // SpeedButton2
+    QPushButton* mCancelButton = nullptr;   // SpeedButton3
+    QLabel* mForumLink = nullptr;           // Label1
+    QPlainTextEdit* mAnswerView = nullptr;  // upj00
+    QLabel* mLeftPicture = nullptr;         // Image1
+    QLabel* mRightPicture = nullptr;        // Image2
+    QLabel* mForumPicture = nullptr;        // Image3
+    TNMHTTP* mHttpClient = nullptr;         // mooty
+    std::unique_ptr<TNMURL> mUrlEncoder;    // url
+
+    bool mEncodeFailed = false;
 };
