@@ -2,7 +2,9 @@
 // once, whatever moves the focus; a late player's copy catches up; the host
 // checks the players and mends them; a peer that knows only the ordinary
 // ports gets the setup through them.
+#include "core/error.h"
 #include "core/game/gamefile.h"
+#include "core/net/nmmsg.h"
 #include "core/session/channels.h"
 #include "core/session/setupsync.h"
 #include "gui/widgets/dialogs.h"
@@ -219,6 +221,32 @@ private slots:
         QCOMPARE(player.messages, (QList<Received>{{6712, tag, sent}}));
         QCOMPARE(logLines(*mHost).size(), lines + 1);
         QCOMPARE(logLines(*mHost).last(), QStringLiteral(">>>>You Changed ") + box + u" to "_qs + QString::fromLatin1(sent));
+    }
+
+    void aRefusedSenderIsAnsweredAndChangesNothing()
+    {
+        // A player's copy: changes are taken from the host only.
+        TestSupport::writeGameFolder(folder(1), TestSupport::networkGame(Addresses.mid(0, 2), 1));
+        auto player = TestSupport::openWindow(folder(1), QHostAddress(Addresses[1]));
+        const GameImage before = player->session().gameData();
+        TNMMsg stranger;
+        stranger.LocalAddress = QHostAddress(QStringLiteral("127.0.13.9"));
+        stranger.Host = Addresses[1];
+        stranger.Port = 6712;
+        stranger.TimeOut = 5000;
+        stranger.FromName = QByteArray(1, 2); // friction
+        const QString line =
+            u"Ignored a message from 127.0.13.9 on port 6712: only the host may change this game."_qs;
+        for (int i = 0; i < 2; ++i) {
+            try {
+                QCOMPARE(stranger.SendMsg("1"), QByteArray("OK              "));
+            } catch (const QuillError& error) {
+                QFAIL(qPrintable(error.text()));
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(logLines(*player).contains(line), 5000);
+        QVERIFY(player->session().gameData() == before);
+        QCOMPARE(logLines(*player).count(line), 1); // once a minute at most
     }
 
     void anEditInABoxIsSentBeforeTheStart()

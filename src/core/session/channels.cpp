@@ -50,6 +50,7 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
         server->setObjectName(QString::fromLatin1(p.server));
         server->Port = p.port;
         server->TimeOut = p.serverTimeOut;
+        server->OnRefused = [this, channel](const QHostAddress& peer, int port) { noteRefused(channel, peer, port); };
         mServers[channel] = server;
     }
     setReceiver(Chat, [this](const QByteArray& f, const QByteArray& m) { Receivers::chat(mSession, f, m); });
@@ -104,6 +105,26 @@ void ChannelSet::applySenderPolicies()
         mServers[c]->setSenderPolicy(host);
     mServers[Setup]->setSenderPolicy(isHost ? SenderPolicy::create(players.mid(1), false)
                                             : SenderPolicy::create({players.at(0)}, false));
+}
+
+void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port)
+{
+    // Answered and dropped by the transport; the user learns why nothing happened.
+    QString why;
+    if (!mSession.pristine().isNetworkGame())
+        why = QStringLiteral("this copy runs an offline game.");
+    else if (channel == Chat)
+        why = QStringLiteral("it is not one of this game's players.");
+    else if (channel == Setup)
+        why = mSession.pristine().localPlayerIndex() == 0 ? QStringLiteral("only the players send their setups.")
+                                                          : QStringLiteral("only the host sends the setup.");
+    else
+        why = QStringLiteral("only the host may change this game.");
+    bool v4 = false;
+    const quint32 ip = peer.toIPv4Address(&v4);
+    const QString address = v4 ? QHostAddress(ip).toString() : peer.toString();
+    mSession.log(QStringLiteral("Ignored a message from ") + address + QStringLiteral(" on port ") +
+                 QString::number(port) + QStringLiteral(": ") + why);
 }
 
 void ChannelSet::send(Channel channel, int first, const FieldsAt& fields)

@@ -68,6 +68,8 @@ signals:
     void connectionFailed(int channel, const QString& host);
 
 private:
+    void noteRefused(Channel channel, const QHostAddress& peer, int port);
+
     GameSession& mSession;
     QHostAddress mListen;
     std::array<TNMMsg*, ChannelCount> mClients{};
