@@ -129,6 +129,17 @@ private slots:
         QTest::newRow("energy empty") << 9884 << QByteArray() << QByteArray() << 4 << -1 << 0 << none;
         QTest::newRow("worms not a number")
             << 8696 << QByteArray("3") << QByteArray("many") << 4 << -1 << 0 << none;
+        // The old count is checked before the new one is stored.
+        QTest::newRow("worms sender not a number")
+            << 8696 << QByteArray("three") << QByteArray("5") << 4 << -1 << 0 << none;
+        // Counts at the ends of an int: nothing overflows, the count keeps its low byte.
+        QTest::newRow("worms from -1 to the largest int")
+            << 8696 << QByteArray("-1") << QByteArray("2147483647") << 4 << 1390 << 255
+            << QStringLiteral(">>>>Host added 2147483648 worms to team : Red Menace");
+        QTest::newRow("worms beyond an int")
+            << 8696 << QByteArray("1") << QByteArray("2147483648") << 4 << -1 << 0 << none;
+        QTest::newRow("option beyond an int")
+            << 6712 << QByteArray("\x01") << QByteArray("99999999999") << 4 << -1 << 0 << none;
         QTest::newRow("Ca1 empty") << 6712 << QByteArray("Ca1") << QByteArray() << 4 << -1 << 0 << none;
         QTest::newRow("Ha1 not a number")
             << 6712 << QByteArray("Ha1") << QByteArray("x") << 4 << -1 << 0 << none;
