@@ -76,20 +76,18 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     const QColor lime(0, 255, 0);
 
     mOptionsButton = place(new ImageButton(w), "reg", 136, 290, 60, 76);
-    mOptionsButton->setScaledContents(true);
     mOptionsButton->setAccessibleName(QStringLiteral("Options"));
-    mOptionsUp = Controls::hiddenPicture(w, "regup", Pictures::get(QStringLiteral("reg-up"), {72, 91}));
+    mOptionsUp = Controls::hiddenPicture(w, "regup", Pictures::get(QStringLiteral("reg-up"), {60, 76}));
     mOptionsDown = Controls::hiddenPicture(w, "regdown", QPixmap());
     mAboutButton = place(new ImageButton(w), "about", 152, 231, 42, 50);
-    mAboutButton->setScaledContents(true);
     mAboutButton->setToolTip(QStringLiteral("About"));
     // The about button carries its released picture from the design.
-    mAboutUp = Controls::hiddenPicture(w, "aboutup", Pictures::get(QStringLiteral("about-up"), {100, 120}));
+    mAboutUp = Controls::hiddenPicture(w, "aboutup", Pictures::get(QStringLiteral("about-up"), {42, 50}));
     mAboutDown = Controls::hiddenPicture(w, "aboutdown", QPixmap());
     QLabel* aboutDown = mAboutDown;
     mAboutButton->setPictures(mAboutUp->pixmap(), [aboutDown] {
         if (aboutDown->pixmap().isNull())
-            aboutDown->setPixmap(Pictures::get(QStringLiteral("about-down"), {100, 120}));
+            aboutDown->setPixmap(Pictures::get(QStringLiteral("about-down"), {42, 50}));
         return aboutDown->pixmap();
     });
 
@@ -158,7 +156,7 @@ void AboutPanel::showPictures()
 {
     QLabel* down = mOptionsDown;
     mOptionsButton->setPictures(mOptionsUp->pixmap(), [down] {
-        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("reg-down"), {72, 91}));
+        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("reg-down"), {60, 76}));
         return down->pixmap();
     });
     mOptionsButton->setToolTip(QStringLiteral("Extra vorn Options"));

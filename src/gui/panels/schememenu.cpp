@@ -22,10 +22,9 @@ SchemeMenu::SchemeMenu(const PanelContext& context) : Panel(context)
 {
     QWidget* w = window();
     mButton = Controls::place(new ImageButton(w), "scheme", 70, 290, 64, 80);
-    mButton->setScaledContents(true);
     mButton->setToolTip(QStringLiteral("Load / Save Scheme"));
     mButton->setAccessibleName(QStringLiteral("Scheme"));
-    mUpPicture = Controls::hiddenPicture(w, "schemeup", Pictures::get(QStringLiteral("scheme-up"), {70, 88}));
+    mUpPicture = Controls::hiddenPicture(w, "schemeup", Pictures::get(QStringLiteral("scheme-up"), {64, 80}));
     mDownPicture = Controls::hiddenPicture(w, "schemedown", QPixmap());
 
     mMenu = new QMenu(w);
@@ -44,7 +43,7 @@ void SchemeMenu::showPictures()
 {
     QLabel* down = mDownPicture;
     mButton->setPictures(mUpPicture->pixmap(), [down] {
-        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("scheme-down"), {70, 88}));
+        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("scheme-down"), {64, 80}));
         return down->pixmap();
     });
 }

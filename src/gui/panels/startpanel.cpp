@@ -19,10 +19,9 @@ StartPanel::StartPanel(const PanelContext& context, std::function<void()> commit
 {
     QWidget* w = window();
     mButton = Controls::place(new ImageButton(w), "go", 4, 290, 64, 80);
-    mButton->setScaledContents(true);
     mButton->setToolTip(QStringLiteral("Start the game"));
     mButton->setAccessibleName(QStringLiteral("Start"));
-    mUpPicture = Controls::hiddenPicture(w, "up", Pictures::get(QStringLiteral("go-up"), {70, 88}));
+    mUpPicture = Controls::hiddenPicture(w, "up", Pictures::get(QStringLiteral("go-up"), {64, 80}));
     mDownPicture = Controls::hiddenPicture(w, "down", QPixmap());
     connect(mButton, &ImageButton::clicked, this, guarded(this, &StartPanel::goClick));
     connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
@@ -34,7 +33,7 @@ void StartPanel::showPictures()
 {
     QLabel* down = mDownPicture;
     mButton->setPictures(mUpPicture->pixmap(), [down] {
-        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("go-down"), {70, 88}));
+        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("go-down"), {64, 80}));
         return down->pixmap();
     });
 }

@@ -17,12 +17,14 @@ QPixmap get(const QString& name, QSize size)
     static const bool registered = (initResources(), true);
     Q_UNUSED(registered);
     // The pictures are drawn as SVG and shipped as PNG renderings made by
-    // scripts/make-pictures, which load much faster at start-up.
-    for (const QString& suffix : {QStringLiteral(".png"), QStringLiteral(".jpg")}) {
-        const QString path = QStringLiteral(":/pictures/") + name + suffix;
+    // scripts/make-pictures, which load much faster at start-up. The few of
+    // the first paint are also kept as uncompressed bitmaps of the size they
+    // are shown at, on the window's black: those take no decoding at all.
+    for (const char* format : {"BMP", "PNG", "JPG"}) {
+        const QString path = QStringLiteral(":/pictures/") + name + u'.' + QString::fromLatin1(format).toLower();
         if (!QFile::exists(path)) continue;
         // Naming the format skips the search through the image plugins.
-        const QPixmap picture(path, suffix == QStringLiteral(".png") ? "PNG" : "JPG");
+        const QPixmap picture(path, format);
         return picture.size() == size ? picture
                                       : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
