@@ -135,6 +135,9 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(startedOrEnded(j), 20000);
             QVERIFY2(mCopies[j]->state() == QProcess::Running,
                      qPrintable(QStringLiteral("copy %1 ended").arg(j)));
+            // Its servers start right after its first paint.
+            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::listening(Addresses[j], {6711, 6712, 6744, 3077, 8696, 9884}),
+                                     20000);
         }
     }
 

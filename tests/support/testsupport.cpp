@@ -121,6 +121,17 @@ void clickItem(QListWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
+bool listening(const QString& address, const QList<int>& ports)
+{
+    for (int port : ports) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(address), static_cast<quint16>(port));
+        if (!socket.waitForConnected(500)) return false;
+        socket.abort();
+    }
+    return true;
+}
+
 void typeInto(QWidget* edit, const QString& text)
 {
     edit->setFocus(Qt::TabFocusReason);

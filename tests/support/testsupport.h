@@ -76,6 +76,9 @@ private:
 void chooseItem(QComboBox* box, int index);
 /** Clicks row of a list with the left button, as a user would (scrolled into view first). */
 void clickItem(QListWidget* list, int row);
+/** Whether something accepts connections on each of ports at address (each tried briefly). */
+bool listening(const QString& address, const QList<int>& ports);
+
 /** Types text into a box as a user would (focus in, select all, type). */
 void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
