@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
         {QStringLiteral("QPlainTextEdit"), [](QWidget* p) { return new QPlainTextEdit(p); }},
         {QStringLiteral("QTextBrowser"), [](QWidget* p) { return new QTextBrowser(p); }},
         {QStringLiteral("QLineEdit"), [](QWidget* p) { return new QLineEdit(p); }},
+        {QStringLiteral("QAbstractSpinBox"), [](QWidget* p) { return new QSpinBox(p); }},
         {QStringLiteral("QCheckBox"), [](QWidget* p) { return new QCheckBox(QStringLiteral("check"), p); }},
         {QStringLiteral("QPushButton"),
          [](QWidget* p) { return new QPushButton(QStringLiteral("push"), p); }},

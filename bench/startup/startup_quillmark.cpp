@@ -44,7 +44,7 @@ private:
     {
         static const QStringList known = {
             QStringLiteral("QComboBox"),    QStringLiteral("QListWidget"), QStringLiteral("QPlainTextEdit"),
-            QStringLiteral("QTextBrowser"), QStringLiteral("QLineEdit"),   QStringLiteral("QCheckBox"),
+            QStringLiteral("QTextBrowser"), QStringLiteral("QLineEdit"),   QStringLiteral("QAbstractSpinBox"), QStringLiteral("QCheckBox"),
             QStringLiteral("QPushButton"),  QStringLiteral("QToolButton"), QStringLiteral("QSlider"),
             QStringLiteral("QMenu"),        QStringLiteral("QDialog"),     QStringLiteral("QLabel"),
             QStringLiteral("QFrame"),       QStringLiteral("QWidget")};
