@@ -84,12 +84,7 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     // The about button carries its released picture from the design.
     mAboutUp = Controls::hiddenPicture(w, "aboutup", Pictures::get(QStringLiteral("about-up"), {42, 50}));
     mAboutDown = Controls::hiddenPicture(w, "aboutdown", QPixmap());
-    QLabel* aboutDown = mAboutDown;
-    mAboutButton->setPictures(mAboutUp->pixmap(), [aboutDown] {
-        if (aboutDown->pixmap().isNull())
-            aboutDown->setPixmap(Pictures::get(QStringLiteral("about-down"), {42, 50}));
-        return aboutDown->pixmap();
-    });
+    mAboutButton->setPictures(mAboutUp, mAboutDown, QStringLiteral("about-down"));
 
     mOptionsMenu = new QMenu(w);
     mOptionsMenu->setObjectName(QStringLiteral("regpop"));
@@ -154,11 +149,7 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
 
 void AboutPanel::showPictures()
 {
-    QLabel* down = mOptionsDown;
-    mOptionsButton->setPictures(mOptionsUp->pixmap(), [down] {
-        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("reg-down"), {60, 76}));
-        return down->pixmap();
-    });
+    mOptionsButton->setPictures(mOptionsUp, mOptionsDown, QStringLiteral("reg-down"));
     mOptionsButton->setToolTip(QStringLiteral("Extra vorn Options"));
 }
 

@@ -41,11 +41,7 @@ SchemeMenu::SchemeMenu(const PanelContext& context) : Panel(context)
 
 void SchemeMenu::showPictures()
 {
-    QLabel* down = mDownPicture;
-    mButton->setPictures(mUpPicture->pixmap(), [down] {
-        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("scheme-down"), {64, 80}));
-        return down->pixmap();
-    });
+    mButton->setPictures(mUpPicture, mDownPicture, QStringLiteral("scheme-down"));
 }
 
 void SchemeMenu::applyRole(GameSession::Role role)

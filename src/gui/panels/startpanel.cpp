@@ -31,11 +31,7 @@ StartPanel::StartPanel(const PanelContext& context, std::function<void()> commit
 
 void StartPanel::showPictures()
 {
-    QLabel* down = mDownPicture;
-    mButton->setPictures(mUpPicture->pixmap(), [down] {
-        if (down->pixmap().isNull()) down->setPixmap(Pictures::get(QStringLiteral("go-down"), {64, 80}));
-        return down->pixmap();
-    });
+    mButton->setPictures(mUpPicture, mDownPicture, QStringLiteral("go-down"));
 }
 
 void StartPanel::applyRole(GameSession::Role role)

@@ -1,5 +1,7 @@
 #include "gui/widgets/imagebutton.h"
 
+#include "gui/widgets/pictures.h"
+
 #include <QMouseEvent>
 
 ImageButton::ImageButton(QWidget* parent) : QLabel(parent)
@@ -18,6 +20,15 @@ void ImageButton::setPictures(const QPixmap& up, std::function<QPixmap()> down)
 {
     mDownLoader = std::move(down);
     setPictures(up, QPixmap());
+}
+
+void ImageButton::setPictures(const QLabel* up, QLabel* downHolder, const QString& downName)
+{
+    const QSize shown = size();
+    setPictures(up->pixmap(), [downHolder, downName, shown] {
+        if (downHolder->pixmap().isNull()) downHolder->setPixmap(Pictures::get(downName, shown));
+        return downHolder->pixmap();
+    });
 }
 
 void ImageButton::showUp()

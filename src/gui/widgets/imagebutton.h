@@ -17,6 +17,11 @@ public:
     void setPictures(const QPixmap& up, const QPixmap& down);
     /** The pressed picture is made by down() when the button is first pressed. */
     void setPictures(const QPixmap& up, std::function<QPixmap()> down);
+    /**
+     * The released picture held by up; the pressed one, the program's picture
+     * downName at the button's size, is made into downHolder on the first press.
+     */
+    void setPictures(const QLabel* up, QLabel* downHolder, const QString& downName);
     void showUp();
     void showDown();
     bool showsDown() const { return mShowsDown; }
