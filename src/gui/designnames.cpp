@@ -83,6 +83,23 @@ const std::vector<Row>& rows()
         {"thething", "MakeCommentSuggestionBugReportetc1", "AboutPanel::mCommentAction"},
         {"thething", "stat",               "HintsPanel::mStatus"},
         {"thething", "enahnt",             "HintsPanel::mHints"},
+        {"bugrep",   "Label2",            "Tbugrep::mHeadingLabel"},
+        {"bugrep",   "Label3",            "Tbugrep::mAliasLabel"},
+        {"bugrep",   "yourname",          "Tbugrep::mAliasEdit"},
+        {"bugrep",   "Label4",            "Tbugrep::mEmailLabel"},
+        {"bugrep",   "youremail",         "Tbugrep::mEmailEdit"},
+        {"bugrep",   "Label5",            "Tbugrep::mEmailOptionalLabel"},
+        {"bugrep",   "Label6",            "Tbugrep::mCommentLabel"},
+        {"bugrep",   "comment",           "Tbugrep::mCommentEdit"},
+        {"bugrep",   "SpeedButton1",      "Tbugrep::mSubmitButton"},
+        {"bugrep",   "SpeedButton2",      "Tbugrep::mClearAllButton"},
+        {"bugrep",   "SpeedButton3",      "Tbugrep::mCancelButton"},
+        {"bugrep",   "Label1",            "Tbugrep::mForumLink"},
+        {"bugrep",   "upj00",             "Tbugrep::mAnswerView"},
+        {"bugrep",   "Image1",            "Tbugrep::mLeftPicture"},
+        {"bugrep",   "Image2",            "Tbugrep::mRightPicture"},
+        {"bugrep",   "Image3",            "Tbugrep::mForumPicture"},
+        {"bugrep",   "mooty",             "Tbugrep::mHttpClient"},
     };
     // clang-format on
     return table;
