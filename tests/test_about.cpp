@@ -2,9 +2,9 @@
 // windows and the web links.
 #include "core/net/inbox.h"
 #include "core/platform/platform.h"
+#include "gui/widgets/imagebutton.h"
 #include "gui/windows/comment.h"
 #include "gui/windows/documentation.h"
-#include "gui/widgets/imagebutton.h"
 #include "support/testsupport.h"
 
 #include <QAction>

@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUndoStack>
 #include <QTreeWidget>
+#include <QUndoStack>
 
 using TestSupport::control;
 

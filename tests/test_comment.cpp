@@ -4,8 +4,8 @@
 #include "core/platform/platform.h"
 #include "core/web/nmhttp.h"
 #include "core/web/nmurl.h"
-#include "gui/windows/comment.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/windows/comment.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The documentation window: the manual's structure, its links, the hover
 // colour and the opening at the top.
-#include "gui/windows/documentation.h"
 #include "gui/widgets/htmllite.h"
+#include "gui/windows/documentation.h"
 #include "support/testsupport.h"
 
 #include <QGuiApplication>

@@ -136,8 +136,8 @@ private slots:
             QVERIFY2(mCopies[j]->state() == QProcess::Running,
                      qPrintable(QStringLiteral("copy %1 ended").arg(j)));
             // Its servers start right after its first paint.
-            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::listening(Addresses[j], {6711, 6712, 6744, 3077, 8696, 9884}),
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                TestSupport::listening(Addresses[j], {6711, 6712, 6744, 3077, 8696, 9884}), 20000);
         }
     }
 

@@ -132,10 +132,7 @@ class TestInStep : public QObject
         mPlayers.append(process);
     }
 
-    void trigger(const char* action)
-    {
-        control<QAction>(mHost, action)->trigger();
-    }
+    void trigger(const char* action) { control<QAction>(mHost, action)->trigger(); }
 
 private slots:
     void initTestCase()
@@ -169,10 +166,12 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QByteArray>("sent");
-        QTest::newRow("typing") << QStringLiteral("Gravity") << QStringLiteral("type 150") << QByteArray("150");
+        QTest::newRow("typing") << QStringLiteral("Gravity") << QStringLiteral("type 150")
+                                << QByteArray("150");
         QTest::newRow("arrow") << QStringLiteral("Friction") << QStringLiteral("arrow") << QByteArray("51");
         QTest::newRow("up key") << QStringLiteral("Mineac") << QStringLiteral("up") << QByteArray("4");
-        QTest::newRow("page down") << QStringLiteral("Boobys") << QStringLiteral("page down") << QByteArray("0");
+        QTest::newRow("page down") << QStringLiteral("Boobys") << QStringLiteral("page down")
+                                   << QByteArray("0");
     }
 
     void onlyLeavingABoxSends()
@@ -214,13 +213,15 @@ private slots:
 
         // Leaving it sends once and logs once.
         QTest::keyClick(edited, Qt::Key_Tab);
-        const int code = QStringList{u"Gravity"_qs, u"Friction"_qs, u"Boobys"_qs, u"Ropeswings"_qs,
-                                     u"Mineac"_qs, u"Girdres"_qs}
-                             .indexOf(box) + 1;
+        const int code = QStringList{u"Gravity"_qs,    u"Friction"_qs, u"Boobys"_qs,
+                                     u"Ropeswings"_qs, u"Mineac"_qs,   u"Girdres"_qs}
+                             .indexOf(box) +
+                         1;
         const QByteArray tag(1, static_cast<char>(code));
         QCOMPARE(player.messages, (QList<Received>{{6712, tag, sent}}));
         QCOMPARE(logLines(*mHost).size(), lines + 1);
-        QCOMPARE(logLines(*mHost).last(), QStringLiteral(">>>>You Changed ") + box + u" to "_qs + QString::fromLatin1(sent));
+        QCOMPARE(logLines(*mHost).last(),
+                 QStringLiteral(">>>>You Changed ") + box + u" to "_qs + QString::fromLatin1(sent));
     }
 
     void aRefusedSenderIsAnsweredAndChangesNothing()
@@ -292,11 +293,15 @@ private slots:
             for (int row = 0; row < std::min(game.wormCount(k), 10); ++row)
                 expected.append({9884, QByteArray::number(row), QByteArray::number(game.wormEnergy(k, row))});
             if (game.teamController(k) > 155)
-                expected.append({6712, "Ca0", QByteArray(1, static_cast<char>(game.teamController(k) - 155))});
+                expected.append(
+                    {6712, "Ca0", QByteArray(1, static_cast<char>(game.teamController(k) - 155))});
         }
-        for (const auto& [tag, offset, two] :
-             {std::tuple{1, Gravity, false}, {2, Friction, false}, {3, BoobyCrates, false}, {4, RopeSwings, false},
-              {5, MineDelay, false}, {6, GirderRestriction, true}})
+        for (const auto& [tag, offset, two] : {std::tuple{1, Gravity, false},
+                                               {2, Friction, false},
+                                               {3, BoobyCrates, false},
+                                               {4, RopeSwings, false},
+                                               {5, MineDelay, false},
+                                               {6, GirderRestriction, true}})
             expected.append({6712, QByteArray(1, static_cast<char>(tag)),
                              QByteArray::number(two ? game.word(offset) : game.byte(offset))});
         expected.append({6744, "T", "1"});

@@ -184,8 +184,10 @@ private slots:
         press(*w, Undo);
         press(*w, Redo);
         QCOMPARE(player.messages, (QList<Message>{{"\x01", "150"}, {"\x01", before}, {"\x01", "150"}}));
-        const QStringList lines =
-            control<QPlainTextEdit>(w, "Memo1")->toPlainText().split(u'\n').filter(u">>>>You Changed Gravity"_qs);
+        const QStringList lines = control<QPlainTextEdit>(w, "Memo1")
+                                      ->toPlainText()
+                                      .split(u'\n')
+                                      .filter(u">>>>You Changed Gravity"_qs);
         QCOMPARE(lines, (QStringList{u">>>>You Changed Gravity to 150"_qs,
                                      u">>>>You Changed Gravity to "_qs + QString::fromLatin1(before),
                                      u">>>>You Changed Gravity to 150"_qs}));
@@ -199,8 +201,9 @@ private slots:
         edit(u"computer team added"_qs);
         const GameImage added = w->session().gameData();
         press(*w, Undo);
-        QCOMPARE(Dialogs::shown(), (QStringList{u"An added team cannot be taken away on the players' copies, so "
-                                                u"it cannot be undone in a network game."_qs}));
+        QCOMPARE(Dialogs::shown(),
+                 (QStringList{u"An added team cannot be taken away on the players' copies, so "
+                              u"it cannot be undone in a network game."_qs}));
         QVERIFY(w->session().gameData() == added);
         QCOMPARE(player.messages, (QList<Message>{{"Ca1", QByteArray(1, 40)}}));
     }

@@ -69,7 +69,8 @@ private slots:
         auto w = open(network);
         QList<QWidget*> shown;
         for (QWidget* widget : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (widget->isVisible() && !widget->geometry().isEmpty() && !widget->isWindow()) shown.append(widget);
+            if (widget->isVisible() && !widget->geometry().isEmpty() && !widget->isWindow())
+                shown.append(widget);
         }
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(w->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
@@ -82,11 +83,11 @@ private slots:
     void tabFollowsTheLayout()
     {
         auto w = open(true);
-        const QStringList expected{u"teams"_qs,    u"ch"_qs,        u"Worms"_qs,     u"energy"_qs,
-                                   u"ce"_qs,       u"amountw"_qs,   u"enahnt"_qs,    u"wepsnames"_qs,
-                                   u"wepamount"_qs, u"wepslide"_qs, u"Gravity"_qs,   u"Friction"_qs,
-                                   u"Boobys"_qs,   u"Ropeswings"_qs, u"Mineac"_qs,   u"Girdres"_qs,
-                                   u"Edit1"_qs,    u"CheckBox1"_qs, u"SpeedButton1"_qs, u"Memo1"_qs};
+        const QStringList expected{u"teams"_qs,     u"ch"_qs,         u"Worms"_qs,        u"energy"_qs,
+                                   u"ce"_qs,        u"amountw"_qs,    u"enahnt"_qs,       u"wepsnames"_qs,
+                                   u"wepamount"_qs, u"wepslide"_qs,   u"Gravity"_qs,      u"Friction"_qs,
+                                   u"Boobys"_qs,    u"Ropeswings"_qs, u"Mineac"_qs,       u"Girdres"_qs,
+                                   u"Edit1"_qs,     u"CheckBox1"_qs,  u"SpeedButton1"_qs, u"Memo1"_qs};
         QStringList chain;
         QWidget* start = control<QWidget>(w, "teams");
         for (QWidget* at = start; chain.size() < expected.size();) {

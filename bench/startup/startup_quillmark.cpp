@@ -44,10 +44,10 @@ private:
     {
         static const QStringList known = {
             QStringLiteral("QComboBox"),    QStringLiteral("QListWidget"), QStringLiteral("QPlainTextEdit"),
-            QStringLiteral("QTextBrowser"), QStringLiteral("QLineEdit"),   QStringLiteral("QAbstractSpinBox"), QStringLiteral("QCheckBox"),
-            QStringLiteral("QPushButton"),  QStringLiteral("QToolButton"), QStringLiteral("QSlider"),
-            QStringLiteral("QMenu"),        QStringLiteral("QDialog"),     QStringLiteral("QLabel"),
-            QStringLiteral("QFrame"),       QStringLiteral("QWidget")};
+            QStringLiteral("QTextBrowser"), QStringLiteral("QLineEdit"),   QStringLiteral("QAbstractSpinBox"),
+            QStringLiteral("QCheckBox"),    QStringLiteral("QPushButton"), QStringLiteral("QToolButton"),
+            QStringLiteral("QSlider"),      QStringLiteral("QMenu"),       QStringLiteral("QDialog"),
+            QStringLiteral("QLabel"),       QStringLiteral("QFrame"),      QStringLiteral("QWidget")};
         QStringList classes;
         for (const QWidget* w : mWindow->findChildren<QWidget*>()) {
             if (w->objectName().isEmpty() || w->objectName().startsWith(QStringLiteral("qt_"))) continue;

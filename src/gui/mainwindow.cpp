@@ -41,10 +41,12 @@ constexpr int Height = 376;
 
 MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     : QWidget(parent), mOptions(options), mSession(new GameSession(this)),
-      mChannels(new ChannelSet(*mSession, options.listen, this)), mSync(new SetupSync(*mSession, *mChannels, this))
+      mChannels(new ChannelSet(*mSession, options.listen, this)),
+      mSync(new SetupSync(*mSession, *mChannels, this))
 {
-    mChannels->setReceiver(ChannelSet::Setup,
-                           [this](const QByteArray& from, const QByteArray& msg) { mSync->receive(from, msg); });
+    mChannels->setReceiver(ChannelSet::Setup, [this](const QByteArray& from, const QByteArray& msg) {
+        mSync->receive(from, msg);
+    });
     Terminate = [] { QCoreApplication::quit(); };
     mSession->setTranscript(options.transcript);
     mSession->setLauncher(options.launcher);
@@ -70,7 +72,8 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
                 runHandler(this, [&] { mSecret->wepsnamesKeyDown(key, modifiers); });
             });
     connect(mTeams, &TeamsPanel::status, mHints, &HintsPanel::setStatus);
-    connect(mSession, &GameSession::messageShown, this, [this](const QString& text) { Dialogs::message(this, text); });
+    connect(mSession, &GameSession::messageShown, this,
+            [this](const QString& text) { Dialogs::message(this, text); });
     connect(mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
         if (channel == ChannelSet::Changes || channel == ChannelSet::Weapons) setWindowTitle(Panel::Caption);
     });
@@ -88,10 +91,10 @@ void MainWindow::setTabOrder()
 {
     // Reading order: the team column top to bottom, then the weapons and the
     // options, then the chat panel.
-    static const char* const order[] = {"teams",      "ch",       "Worms",   "energy",   "ce",
-                                        "amountw",    "enahnt",   "wepsnames", "wepamount", "wepslide",
-                                        "Gravity",    "Friction", "Boobys",  "Ropeswings", "Mineac",
-                                        "Girdres",    "Edit1",    "CheckBox1", "SpeedButton1", "Memo1"};
+    static const char* const order[] = {"teams",   "ch",       "Worms",     "energy",       "ce",
+                                        "amountw", "enahnt",   "wepsnames", "wepamount",    "wepslide",
+                                        "Gravity", "Friction", "Boobys",    "Ropeswings",   "Mineac",
+                                        "Girdres", "Edit1",    "CheckBox1", "SpeedButton1", "Memo1"};
     QWidget* previous = nullptr;
     for (const char* name : order) {
         QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
@@ -114,8 +117,8 @@ void MainWindow::setUpWindow()
 {
     setObjectName(QStringLiteral("thething"));
     setWindowTitle(Panel::Caption);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     pal.setColor(QPalette::WindowText, QColor(0, 255, 0));
@@ -213,7 +216,8 @@ void MainWindow::startServers()
     // A port held by another program is silent, but say so once so the user knows why nothing arrives.
     const QStringList unbound = mChannels->unboundPorts();
     if (!unbound.isEmpty())
-        mSession->log(QStringLiteral("Note: could not listen on port(s) ") + unbound.join(QStringLiteral(", ")) +
+        mSession->log(QStringLiteral("Note: could not listen on port(s) ") +
+                      unbound.join(QStringLiteral(", ")) +
                       QStringLiteral("; messages on them will not arrive."));
     // A player's copy that starts late takes the host's setup, now that its servers listen.
     mSync->catchUp();

@@ -38,7 +38,8 @@ bool isUndoKey(const QKeyEvent* key)
 
 bool isRedoKey(const QKeyEvent* key)
 {
-    return key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y) ||
+    return key->matches(QKeySequence::Redo) ||
+           key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y) ||
            key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT, Qt::Key_Z);
 }
 
@@ -55,7 +56,8 @@ void MainWindow::setUpUndo()
     mRedoAction->setObjectName(QStringLiteral("redo"));
     // The platform's keys, and on every platform both of the usual ones.
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
-    for (const QKeySequence& usual : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+    for (const QKeySequence& usual :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
         if (!redoKeys.contains(usual)) redoKeys.append(usual);
     }
     mRedoAction->setShortcuts(redoKeys);
@@ -87,19 +89,17 @@ void MainWindow::recordEdits()
                              }));
     });
     connect(mWeapons, &WeaponsPanel::stockEdited, this, [this](int team, int weapon, int before, int after) {
-        push(new EditCommand(WeaponNames().at(weapon) + QStringLiteral(" of team ") + QString::number(team + 1) +
-                                 u' ' + change(before, after),
+        push(new EditCommand(WeaponNames().at(weapon) + QStringLiteral(" of team ") +
+                                 QString::number(team + 1) + u' ' + change(before, after),
                              [this, team, weapon, before, after](bool redo) {
                                  mTeams->chooseTeam(team);
                                  mWeapons->applyStock(weapon, redo ? after : before);
                              }));
     });
     connect(mTeams, &TeamsPanel::wormCountEdited, this, [this](int team, int before, int after) {
-        push(new EditCommand(QStringLiteral("worms of team ") + QString::number(team + 1) + u' ' +
-                                 change(before, after),
-                             [this, team, before, after](bool redo) {
-                                 mTeams->applyWormCount(team, redo ? after : before);
-                             }));
+        push(new EditCommand(
+            QStringLiteral("worms of team ") + QString::number(team + 1) + u' ' + change(before, after),
+            [this, team, before, after](bool redo) { mTeams->applyWormCount(team, redo ? after : before); }));
     });
     connect(mTeams, &TeamsPanel::energyEdited, this, [this](int team, int row, int before, int after) {
         push(new EditCommand(QStringLiteral("energy of worm ") + QString::number(row + 1) +
@@ -110,11 +110,9 @@ void MainWindow::recordEdits()
                              }));
     });
     connect(mTeams, &TeamsPanel::strengthEdited, this, [this](int team, int before, int after) {
-        push(new EditCommand(QStringLiteral("strength of team ") + QString::number(team + 1) + u' ' +
-                                 change(before, after),
-                             [this, team, before, after](bool redo) {
-                                 mTeams->applyStrength(team, redo ? after : before);
-                             }));
+        push(new EditCommand(
+            QStringLiteral("strength of team ") + QString::number(team + 1) + u' ' + change(before, after),
+            [this, team, before, after](bool redo) { mTeams->applyStrength(team, redo ? after : before); }));
     });
     // Whole games back: an added team (offline only) and a loaded scheme (offline only).
     const auto wholeGame = [this](const QString& text, bool undoableInNetworkGame) {
@@ -167,7 +165,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool undo = isUndoKey(key);
-    if (!widget || widget->window() != this || (!undo && !isRedoKey(key))) return QWidget::eventFilter(watched, event);
+    if (!widget || widget->window() != this || (!undo && !isRedoKey(key)))
+        return QWidget::eventFilter(watched, event);
     // Typing not yet left is the box's (or field's) own to take back.
     bool ownTyping = false;
     if (auto* box = qobject_cast<SpinBox*>(widget))

@@ -43,23 +43,29 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
         // Per channel set, so several copies in one process leave from their own addresses.
         if (!listensEverywhere(listen)) client->LocalAddress = listen;
         const Channel channel = p.channel;
-        client->OnConnectionFailed = [this, client, channel] { emit connectionFailed(channel, client->Host); };
+        client->OnConnectionFailed = [this, client, channel] {
+            emit connectionFailed(channel, client->Host);
+        };
         mClients[channel] = client;
 
         auto* server = new TNMMSGServ(this);
         server->setObjectName(QString::fromLatin1(p.server));
         server->Port = p.port;
         server->TimeOut = p.serverTimeOut;
-        server->OnRefused = [this, channel](const QHostAddress& peer, int port) { noteRefused(channel, peer, port); };
+        server->OnRefused = [this, channel](const QHostAddress& peer, int port) {
+            noteRefused(channel, peer, port);
+        };
         mServers[channel] = server;
     }
     setReceiver(Chat, [this](const QByteArray& f, const QByteArray& m) { Receivers::chat(mSession, f, m); });
     setReceiver(Changes,
                 [this](const QByteArray& f, const QByteArray& m) { Receivers::changes(mSession, f, m); });
-    setReceiver(Start, [this](const QByteArray& f, const QByteArray& m) { Receivers::start(mSession, f, m); });
+    setReceiver(Start,
+                [this](const QByteArray& f, const QByteArray& m) { Receivers::start(mSession, f, m); });
     setReceiver(Weapons,
                 [this](const QByteArray& f, const QByteArray& m) { Receivers::weapons(mSession, f, m); });
-    setReceiver(Worms, [this](const QByteArray& f, const QByteArray& m) { Receivers::worms(mSession, f, m); });
+    setReceiver(Worms,
+                [this](const QByteArray& f, const QByteArray& m) { Receivers::worms(mSession, f, m); });
     setReceiver(Energy,
                 [this](const QByteArray& f, const QByteArray& m) { Receivers::energy(mSession, f, m); });
     // Until told otherwise, no server takes messages from anyone.
@@ -77,7 +83,8 @@ void ChannelSet::listen()
     }
 }
 
-void ChannelSet::setReceiver(Channel channel, std::function<void(const QByteArray&, const QByteArray&)> receiver)
+void ChannelSet::setReceiver(Channel channel,
+                             std::function<void(const QByteArray&, const QByteArray&)> receiver)
 {
     mServers[channel]->OnMSG = std::move(receiver);
 }
@@ -116,8 +123,9 @@ void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port
     else if (channel == Chat)
         why = QStringLiteral("it is not one of this game's players.");
     else if (channel == Setup)
-        why = mSession.pristine().localPlayerIndex() == 0 ? QStringLiteral("only the players send their setups.")
-                                                          : QStringLiteral("only the host sends the setup.");
+        why = mSession.pristine().localPlayerIndex() == 0
+                  ? QStringLiteral("only the players send their setups.")
+                  : QStringLiteral("only the host sends the setup.");
     else
         why = QStringLiteral("only the host may change this game.");
     bool v4 = false;

@@ -42,13 +42,13 @@ QString wormsLine(const QString& who, qint64 oldCount, qint64 newCount, const QS
     if (newCount > oldCount) {
         const qint64 n = newCount - oldCount;
         return who + QStringLiteral(" added ") + QString::number(n) + u' ' +
-               ValueRules::wormWord(static_cast<int>(std::min<qint64>(n, 2))) + QStringLiteral(" to team : ") +
-               team;
+               ValueRules::wormWord(static_cast<int>(std::min<qint64>(n, 2))) +
+               QStringLiteral(" to team : ") + team;
     }
     const qint64 n = oldCount - newCount;
     return who + QStringLiteral(" took ") + QString::number(n) + u' ' +
-           ValueRules::wormWord(static_cast<int>(std::min<qint64>(n, 2))) + QStringLiteral(" from the team : ") +
-           team;
+           ValueRules::wormWord(static_cast<int>(std::min<qint64>(n, 2))) +
+           QStringLiteral(" from the team : ") + team;
 }
 
 } // namespace
@@ -78,7 +78,8 @@ void changes(GameSession& session, const QByteArray& from, const QByteArray& msg
             const int count = session.gameData().teamCount();
             if (count < MaxTeams) session.setTeamController(count, player);
             session.addTeam(GameSession::TeamKind::Human, true);
-            session.log(QStringLiteral(">>>Host Added Human Team Controlled by ") + session.playerName(player));
+            session.log(QStringLiteral(">>>Host Added Human Team Controlled by ") +
+                        session.playerName(player));
         }
         if (from.isEmpty()) return;
         const OptionRules::Option* option = OptionRules::byTag(static_cast<unsigned char>(from.at(0)));

@@ -12,10 +12,10 @@ using namespace GameLayout;
 namespace {
 
 // The channel's messages (sender field; the message field is described beside each).
-const QByteArray AskForSetup = "Ask";      // player -> host: the asking player's index
-const QByteArray SetupFollows = "Setup";    // host -> player: the setup's text form
-const QByteArray AskForCheck = "Check";     // host -> player: empty
-const QByteArray PlayersSetup = "Mine";     // player -> host: the player's index, a blank, its setup's text form
+const QByteArray AskForSetup = "Ask";    // player -> host: the asking player's index
+const QByteArray SetupFollows = "Setup"; // host -> player: the setup's text form
+const QByteArray AskForCheck = "Check";  // host -> player: empty
+const QByteArray PlayersSetup = "Mine";  // player -> host: the player's index, a blank, its setup's text form
 
 QByteArray number(int value)
 {
@@ -79,7 +79,8 @@ void SetupSync::receive(const QByteArray& from, const QByteArray& msg)
             bool ok = false;
             const int player = msg.toInt(&ok);
             if (ok && player >= 1 && player < mSession.playerCount())
-                mChannels.sendTo(ChannelSet::Setup, player, {SetupFollows, Setup::encode(mSession.gameData())});
+                mChannels.sendTo(ChannelSet::Setup, player,
+                                 {SetupFollows, Setup::encode(mSession.gameData())});
         }
     }
 }
@@ -138,7 +139,8 @@ void SetupSync::takePlayerSetup(const QByteArray& msg)
     if (differences.isEmpty()) {
         mSession.log(QStringLiteral("Check: ") + playerText(player) + QStringLiteral(" is in step."));
     } else {
-        mSession.log(QStringLiteral("Check: ") + playerText(player) + QStringLiteral(" differs (yours -> theirs):"));
+        mSession.log(QStringLiteral("Check: ") + playerText(player) +
+                     QStringLiteral(" differs (yours -> theirs):"));
         for (const QString& line : SetupDiff::lines(differences))
             mSession.log(QStringLiteral("    ") + line);
     }
@@ -151,8 +153,9 @@ void SetupSync::finishCheck()
     for (const Answer& answer : mCheck) {
         if (answer.answered) continue;
         mSession.log(QStringLiteral("Check: ") + playerText(answer.player) +
-                     (answer.reached ? QStringLiteral(" did not answer (not running this program?).")
-                                     : QStringLiteral(" did not answer (not reachable, or not running this program).")));
+                     (answer.reached
+                          ? QStringLiteral(" did not answer (not running this program?).")
+                          : QStringLiteral(" did not answer (not reachable, or not running this program).")));
     }
     mCheck.clear();
     emit checkFinished();
@@ -176,8 +179,8 @@ void SetupSync::sendWholeSetup()
                          QString::number(mSession.gameData().usedTeamCount()) +
                          QStringLiteral(") and who controls each human team could not be sent that way."));
         } catch (const QuillError& error) {
-            mSession.log(QStringLiteral("Could not send the setup to ") + playerText(p) + QStringLiteral(": ") +
-                         error.text());
+            mSession.log(QStringLiteral("Could not send the setup to ") + playerText(p) +
+                         QStringLiteral(": ") + error.text());
         }
     }
 }
@@ -202,9 +205,11 @@ void SetupSync::replay(int player)
             send(ChannelSet::Energy, number(row), number(energy));
         }
         if (GameImage::isComputerController(game.teamController(k)))
-            send(ChannelSet::Changes, "Ca0", QByteArray(1, static_cast<char>(game.teamController(k) - ComputerStrengthBase)));
+            send(ChannelSet::Changes, "Ca0",
+                 QByteArray(1, static_cast<char>(game.teamController(k) - ComputerStrengthBase)));
     }
     for (const OptionRules::Option& option : OptionRules::all())
-        send(ChannelSet::Changes, QByteArray(1, static_cast<char>(option.tag)), number(OptionRules::read(game, option)));
+        send(ChannelSet::Changes, QByteArray(1, static_cast<char>(option.tag)),
+             number(OptionRules::read(game, option)));
     send(ChannelSet::Start, "T", number(mSession.selectedTeam()));
 }

@@ -3,13 +3,13 @@
 
 #include "core/platform/platform.h"
 #include "core/session/gamesession.h"
-#include "gui/windows/comment.h"
-#include "gui/windows/documentation.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
 #include "gui/widgets/imagebutton.h"
 #include "gui/widgets/pictures.h"
 #include "gui/widgets/weblinks.h"
+#include "gui/windows/comment.h"
+#include "gui/windows/documentation.h"
 
 #include <QAction>
 #include <QEvent>
@@ -104,33 +104,37 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     mVersion->setAlignment(Qt::AlignHCenter);
     colour(mVersion, lime);
     font(mVersion, "Engravers MT", 13, true);
-    mThanks = label(mPanel, "Label7",
-                    QStringLiteral("Quillmark was made by Pellow and Marro. We hope you have as much fun with it as "
-                                   "we had making it! A big thank you to all our beta testers and to everyone who "
-                                   "gave us ideas."),
-                    8, 32, 388, 100);
+    mThanks = label(
+        mPanel, "Label7",
+        QStringLiteral("Quillmark was made by Pellow and Marro. We hope you have as much fun with it as "
+                       "we had making it! A big thank you to all our beta testers and to everyone who "
+                       "gave us ideas."),
+        8, 32, 388, 100);
     mThanks->setAlignment(Qt::AlignHCenter);
     mThanks->setWordWrap(true);
     colour(mThanks, Qt::white);
     font(mThanks, "Comic Sans MS", 13, true);
-    mCredits = label(mPanel, "st1", QStringLiteral("Programming : the Programmer   Game : the makers of Worms 2"),
-                     8, 137, 388, 20);
-    mMoreCredits = label(mPanel, "st2",
-                         QStringLiteral("Head Research : the Head Researcher\nBeta Testing : the Beta Testers"), 8,
-                         161, 388, 28);
-    mDocumentationCredits = label(mPanel, "Label11",
-                                  QStringLiteral("Documentation : the Documentation Writer\nScheme Documentation : "
-                                                 "the Scheme Documentation Writer"),
-                                  8, 192, 388, 46);
+    mCredits =
+        label(mPanel, "st1", QStringLiteral("Programming : the Programmer   Game : the makers of Worms 2"), 8,
+              137, 388, 20);
+    mMoreCredits = label(
+        mPanel, "st2", QStringLiteral("Head Research : the Head Researcher\nBeta Testing : the Beta Testers"),
+        8, 161, 388, 28);
+    mDocumentationCredits =
+        label(mPanel, "Label11",
+              QStringLiteral("Documentation : the Documentation Writer\nScheme Documentation : "
+                             "the Scheme Documentation Writer"),
+              8, 192, 388, 46);
     for (QLabel* credit : {mCredits, mMoreCredits, mDocumentationCredits})
         credit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     mBackButton = place(new ImageButton(mPanel), "goback", 4, 242, 25, 81);
     mBackButton->setAccessibleName(QStringLiteral("Back"));
     // Its pictures are made when the panel first opens.
-    mGreetings = label(mPanel, "st4",
-                       QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to "
-                                      "every worm that ever went down fighting."),
-                       36, 248, 360, 100);
+    mGreetings =
+        label(mPanel, "st4",
+              QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to "
+                             "every worm that ever went down fighting."),
+              36, 248, 360, 100);
     mGreetings->setAlignment(Qt::AlignHCenter);
     mGreetings->setWordWrap(true);
     mProgramPage = label(mPanel, "ad", WebLinks::programPage(), 8, 358, 240, 16);

@@ -32,8 +32,9 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
                         "CheckBox1", 4, 306, 250, 20);
     mLongNotice->setChecked(true);
     mLongNotice->setToolTip(QStringLiteral("Turn off to reduce the size of the connection failed message"));
-    mEmergencyStartButton = Controls::flatButton(
-        mFrame, "SpeedButton1", QStringLiteral("Emergency Start ( see hint for description)"), 4, 330, 250, 40);
+    mEmergencyStartButton =
+        Controls::flatButton(mFrame, "SpeedButton1",
+                             QStringLiteral("Emergency Start ( see hint for description)"), 4, 330, 250, 40);
     mEmergencyStartButton->setToolTip(
         QStringLiteral("Only use this when you know or have a strong suspision that one "
                        "or more of the users doesn't have the "
@@ -44,7 +45,8 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
 
     connect(mInput, &QLineEdit::returnPressed, this,
             [this] { runHandler(window(), [this] { Edit1KeyPress(13); }); });
-    connect(mInput, &QLineEdit::textEdited, this, [this] { runHandler(window(), [this] { Edit1KeyPress(0); }); });
+    connect(mInput, &QLineEdit::textEdited, this,
+            [this] { runHandler(window(), [this] { Edit1KeyPress(0); }); });
     connect(mEmergencyStartButton, &QPushButton::clicked, this,
             [this] { runHandler(window(), [this] { mEmergencyStart(); }); });
     connect(&mSession, &GameSession::logged, this, &ChatPanel::append);
@@ -110,5 +112,6 @@ void ChatPanel::NMMsg1ConnectionFailed(const QString& host)
     mSession.log(QStringLiteral("4) The player is having network problems"));
     mSession.log(QString());
     mSession.log(QStringLiteral("Wait a bit then try and send again"));
-    mSession.log(QStringLiteral("To disable the above message uncheck \"Show helpful connection failed message\""));
+    mSession.log(
+        QStringLiteral("To disable the above message uncheck \"Show helpful connection failed message\""));
 }

@@ -23,9 +23,11 @@ struct OptionDesign
 
 // By option code (1 to 6).
 const std::array<OptionDesign, 6> Designs{{
-    {"Gravity :", 3, "Gravity :  Percentage of normal. Affects the downward acceleration of anything that falls."},
+    {"Gravity :", 3,
+     "Gravity :  Percentage of normal. Affects the downward acceleration of anything that falls."},
     {"Friction :", 3, "Friction: 0=Sticky, 100=Slippy, >100=Accelerative."},
-    {"Booby Crates :", 3, "Booby Trapped Crates: The percentage weapon crates that explode when you touch them."},
+    {"Booby Crates :", 3,
+     "Booby Trapped Crates: The percentage weapon crates that explode when you touch them."},
     {"Repeat Swings :", 3, "Repeat swings: A value greater than 127 is classed as infinite."},
     {"Mine Activation Delay :", 3,
      "Mine Activation Delay: The time in seconds between dropping a mine and the mine starting to tick."},
@@ -51,9 +53,11 @@ OptionsPanel::OptionsPanel(const PanelContext& context) : Panel(context)
         mCaptions[i] = caption;
         mBoxes[i] = box;
         const int tag = option.tag;
-        connect(box, &SpinBox::changed, this, [this, tag] { runHandler(window(), [&] { optionChange(tag); }); });
+        connect(box, &SpinBox::changed, this,
+                [this, tag] { runHandler(window(), [&] { optionChange(tag); }); });
         connect(box, &SpinBox::exited, this, [this, tag] { runHandler(window(), [&] { optionExit(tag); }); });
-        connect(box, &SpinBox::entered, this, [this, tag] { mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value(); });
+        connect(box, &SpinBox::entered, this,
+                [this, tag] { mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value(); });
         connect(box, &SpinBox::committed, this, [this, tag] {
             const int before = mValueOnEnter[static_cast<size_t>(tag - 1)];
             const int after = this->box(tag)->value();

@@ -36,7 +36,8 @@ public:
 
 protected:
     void setCaption(const QString& caption);
-    /** Where a button's pop-up menu opens: toward the button's lower right, from the window's outer corner. */
+    /** Where a button's pop-up menu opens: toward the button's lower right, from the window's outer corner.
+     */
     QPoint popupPoint(const QWidget* button) const;
 
     GameSession& mSession;

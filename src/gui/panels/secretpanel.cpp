@@ -38,12 +38,13 @@ SecretPanel::SecretPanel(const PanelContext& context, TeamsPanel& teams) : Panel
     mCodePanel = Controls::panel(w, "hiddenpan", 20, 70, 364, 140);
     label(mCodePanel, "Label8", QStringLiteral("OOOOHooooooOOOOOOOOHHHHHHHHHOoooooooo"), 8, 6, 348, 18);
     label(mCodePanel, "Label9", QStringLiteral("You've found a secret bit >>:)"), 8, 26, 348, 18);
-    auto* prompt =
-        label(mCodePanel, "Label10", QStringLiteral("Type in a code to access something cool"), 8, 46, 348, 18);
+    auto* prompt = label(mCodePanel, "Label10", QStringLiteral("Type in a code to access something cool"), 8,
+                         46, 348, 18);
     mCodeEdit = Controls::place(new QLineEdit(mCodePanel), "Edit2", 8, 70, 348, 22);
     prompt->setBuddy(mCodeEdit);
     mTryButton = Controls::flatButton(mCodePanel, "SpeedButton3", QStringLiteral("&Try It"), 8, 100, 170, 28);
-    mCancelButton = Controls::flatButton(mCodePanel, "SpeedButton2", QStringLiteral("Cancel"), 186, 100, 170, 28);
+    mCancelButton =
+        Controls::flatButton(mCodePanel, "SpeedButton2", QStringLiteral("Cancel"), 186, 100, 170, 28);
     mCodePanel->hide();
 
     mPicturePanel = Controls::panel(w, "bsl", 0, 0, 404, 0);

@@ -81,7 +81,8 @@ void TeamsPanel::buildControls()
     mTeams->setInsertPolicy(QComboBox::NoInsert);
     mTeams->setToolTip(QStringLiteral("Teams: Select a team to view and change its worms and weapons"));
     mAddTeamButton = place(new QPushButton(QStringLiteral("Add"), w), "ch", 162, 8, 34, 22);
-    mAddTeamButton->setToolTip(QStringLiteral("Add a human or computer team, or edit a computer team's strength"));
+    mAddTeamButton->setToolTip(
+        QStringLiteral("Add a human or computer team, or edit a computer team's strength"));
     mControllerLabel = label(w, "percom", QString(), 8, 32, 60, 16);
     mAddressLabel = label(w, "ip", QString(), 70, 32, 124, 16);
     mPlayerLabel = label(w, "playerteam", QString(), 8, 48, 186, 16);
@@ -114,18 +115,21 @@ void TeamsPanel::buildControls()
     label(mHumanTeamPanel, "addhumLabel", QStringLiteral("Who controls the team?"), 6, 4, 188, 18);
     mHumanPlayerList = place(new QListWidget(mHumanTeamPanel), "teamcontrol", 6, 24, 188, 100);
     mHumanPlayerList->setToolTip(QStringLiteral("The player who controls the new team"));
-    mHumanTeamOkButton = Controls::flatButton(mHumanTeamPanel, "Button1", QStringLiteral("Ok"), 6, 128, 90, 24);
+    mHumanTeamOkButton =
+        Controls::flatButton(mHumanTeamPanel, "Button1", QStringLiteral("Ok"), 6, 128, 90, 24);
     mHumanTeamCancelButton =
         Controls::flatButton(mHumanTeamPanel, "SpeedButton4", QStringLiteral("Cancel"), 104, 128, 90, 24);
     mHumanTeamPanel->hide();
 
     mStrengthPanel = Controls::panel(w, "compstrengthpan", 198, 60, 160, 84);
     label(mStrengthPanel, "strengthLabel", QStringLiteral("Input Strength"), 6, 4, 120, 18);
-    mStrengthCloseButton = Controls::flatButton(mStrengthPanel, "SpeedButton6", QStringLiteral("X"), 134, 4, 20, 20);
+    mStrengthCloseButton =
+        Controls::flatButton(mStrengthPanel, "SpeedButton6", QStringLiteral("X"), 134, 4, 20, 20);
     mStrengthCloseButton->setAccessibleName(QStringLiteral("Close"));
     mStrengthEdit = place(new QLineEdit(mStrengthPanel), "stred", 6, 26, 148, 22);
     mStrengthEdit->setToolTip(QStringLiteral("Strength from 1 (strong) to 100 (weak)"));
-    mStrengthOkButton = Controls::flatButton(mStrengthPanel, "SpeedButton5", QStringLiteral("Ok"), 6, 54, 148, 24);
+    mStrengthOkButton =
+        Controls::flatButton(mStrengthPanel, "SpeedButton5", QStringLiteral("Ok"), 6, 54, 148, 24);
     mStrengthPanel->hide();
 
     new StatusOnHover(mWormCount, this, QStringLiteral("Amount of worms"));
@@ -150,7 +154,8 @@ void TeamsPanel::connectHandlers()
     });
     connect(mWorms, &QListWidget::itemClicked, this, guarded(this, &TeamsPanel::WormsClick));
     connect(mChangeEnergyButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::changeEnergyClick));
-    connect(mWormCount, &SpinBox::entered, this, [this] { runHandler(window(), [this] { amountwEnter(); }); });
+    connect(mWormCount, &SpinBox::entered, this,
+            [this] { runHandler(window(), [this] { amountwEnter(); }); });
     connect(mWormCount, &SpinBox::changed, this, guarded(this, &TeamsPanel::amountwChange));
     connect(mWormCount, &SpinBox::exited, this, guarded(this, &TeamsPanel::amountwExit));
     connect(mWormCount, &SpinBox::committed, this, &TeamsPanel::amountwCommitted);
@@ -159,9 +164,11 @@ void TeamsPanel::connectHandlers()
     connect(mAddComputerAction, &QAction::triggered, this, guarded(this, &TeamsPanel::addComputerTeamClick));
     connect(mEditStrengthAction, &QAction::triggered, this, guarded(this, &TeamsPanel::editStrengthClick));
     connect(mHumanTeamOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::humanTeamOkClick));
-    connect(mHumanTeamCancelButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::humanTeamCancelClick));
+    connect(mHumanTeamCancelButton, &QPushButton::clicked, this,
+            guarded(this, &TeamsPanel::humanTeamCancelClick));
     connect(mStrengthOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::strengthOkClick));
-    connect(mStrengthCloseButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::strengthCloseClick));
+    connect(mStrengthCloseButton, &QPushButton::clicked, this,
+            guarded(this, &TeamsPanel::strengthCloseClick));
 
     connect(&mSession, &GameSession::teamsChanged, this, &TeamsPanel::rebuildTeamList);
     connect(&mSession, &GameSession::wormCountChanged, this, &TeamsPanel::wormCountChanged);
@@ -253,7 +260,9 @@ void TeamsPanel::teamsChange()
         mWorms->setEnabled(false);
         setCaption(CaptionSending);
         if (GameImage::validTeam(chosen))
-            mChannels.send(ChannelSet::Start, 1, [&] { return ChannelSet::Fields{"T", ansi(number(chosen))}; });
+            mChannels.send(ChannelSet::Start, 1, [&] {
+                return ChannelSet::Fields{"T", ansi(number(chosen))};
+            });
         setCaption(CaptionDone);
         mWorms->setEnabled(true);
         mTeams->setEnabled(true);
@@ -263,7 +272,8 @@ void TeamsPanel::teamsChange()
     } else if (mSession.isNetworkGame() && mSession.isPlayer()) {
         if (mWeapons) mWeapons->lockEditing();
     } else {
-        for (QWidget* control : std::initializer_list<QWidget*>{mWormCount, mWorms, mEnergy, mChangeEnergyButton})
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{mWormCount, mWorms, mEnergy, mChangeEnergyButton})
             control->setEnabled(true);
     }
 
@@ -301,8 +311,11 @@ void TeamsPanel::changeEnergyClick()
     }
     setCaption(CaptionSending);
     if (mSession.isNetworkGame())
-        mChannels.send(ChannelSet::Energy, 1, [&] { return ChannelSet::Fields{ansi(number(row)), ansi(text)}; });
-    mSession.log(QStringLiteral(">>>>You changed worm ") + mWormNames.at(row) + QStringLiteral(" to ") + text);
+        mChannels.send(ChannelSet::Energy, 1, [&] {
+            return ChannelSet::Fields{ansi(number(row)), ansi(text)};
+        });
+    mSession.log(QStringLiteral(">>>>You changed worm ") + mWormNames.at(row) + QStringLiteral(" to ") +
+                 text);
     setCaption(CaptionDone);
     const int team = mSession.selectedTeam();
     const GameImage& game = mSession.gameData();
@@ -427,8 +440,9 @@ void TeamsPanel::wormCountChanged(int team)
 void TeamsPanel::energyChanged(int team, int row, const QString& shownText)
 {
     if (mUpdating || team != mSession.shownTeam() || row >= mWorms->count()) return;
-    mWorms->item(row)->setText(row < WormRecords ? mSession.wormRowName(team, row) + QStringLiteral(" : ") + shownText
-                                                 : shownText + QStringLiteral(" : "));
+    mWorms->item(row)->setText(row < WormRecords
+                                   ? mSession.wormRowName(team, row) + QStringLiteral(" : ") + shownText
+                                   : shownText + QStringLiteral(" : "));
 }
 
 void TeamsPanel::setupReplaced()

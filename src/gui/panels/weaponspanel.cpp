@@ -240,9 +240,9 @@ void WeaponsPanel::wepamountExit()
         }
         setCaption(CaptionDone);
     }
-    mSession.log(QStringLiteral(">>>>You Changed ") + (weapon >= 0 ? mNames->item(weapon)->text() : QString()) +
-                 QStringLiteral(" to ") + number(mValueBox->value()) + QStringLiteral(" for team : ") +
-                 mSession.selectedTeamText());
+    mSession.log(QStringLiteral(">>>>You Changed ") +
+                 (weapon >= 0 ? mNames->item(weapon)->text() : QString()) + QStringLiteral(" to ") +
+                 number(mValueBox->value()) + QStringLiteral(" for team : ") + mSession.selectedTeamText());
     mNames->setEnabled(true);
     mSlider->setEnabled(true);
     mValueBox->setEnabled(true);

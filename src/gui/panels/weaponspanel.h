@@ -19,7 +19,8 @@ public:
 
     /** Shows team's stocks in the value list and makes the weapon list usable. */
     void showTeam(int team);
-    /** Before another team is shown: the box and slider take the value the list shows for the picked weapon. */
+    /** Before another team is shown: the box and slider take the value the list shows for the picked weapon.
+     */
     void showPickedValue();
     void setNamesEnabled(bool enabled);
     /** A player's copy after choosing a team: only the lists can be looked at. */

@@ -11,7 +11,8 @@ void describeControls(QWidget* window)
     // The captions of labels that name another control.
     QHash<QWidget*, QString> captions;
     for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->buddy()) captions.insert(label->buddy(), label->text().remove(u'&').remove(u':').trimmed());
+        if (label->buddy())
+            captions.insert(label->buddy(), label->text().remove(u'&').remove(u':').trimmed());
     }
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (control->focusPolicy() == Qt::NoFocus && !qobject_cast<QLabel*>(control)) continue;

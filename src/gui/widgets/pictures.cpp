@@ -21,7 +21,8 @@ QPixmap get(const QString& name, QSize size)
     // the first paint are also kept as uncompressed bitmaps of the size they
     // are shown at, on the window's black: those take no decoding at all.
     for (const char* format : {"BMP", "PNG", "JPG"}) {
-        const QString path = QStringLiteral(":/pictures/") + name + u'.' + QString::fromLatin1(format).toLower();
+        const QString path =
+            QStringLiteral(":/pictures/") + name + u'.' + QString::fromLatin1(format).toLower();
         if (!QFile::exists(path)) continue;
         // Naming the format skips the search through the image plugins.
         const QPixmap picture(path, format);

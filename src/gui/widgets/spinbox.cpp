@@ -4,8 +4,8 @@
 #include "gui/widgets/focustracker.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpression>
 
 SpinBox::SpinBox(int minimum, int maximum, int maxLength, QWidget* parent)
@@ -79,7 +79,7 @@ QValidator::State SpinBox::validate(QString& input, int&) const
 {
     static const QRegularExpression digits(QStringLiteral("^-?[0-9]*$"));
     return input.size() <= mMaxLength && digits.match(input).hasMatch() ? QValidator::Acceptable
-                                                                          : QValidator::Invalid;
+                                                                        : QValidator::Invalid;
 }
 
 QAbstractSpinBox::StepEnabled SpinBox::stepEnabled() const
