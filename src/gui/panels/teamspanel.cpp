@@ -88,6 +88,7 @@ void TeamsPanel::buildControls()
     mPlayerLabel = label(w, "playerteam", QString(), 8, 48, 186, 16);
     mWorms = place(new QListWidget(w), "Worms", 8, 66, 186, 110);
     mWorms->setToolTip(QStringLiteral("Worms: click a worm to change its energy"));
+    mWorms->setUniformItemSizes(true);
     mEnergy = place(new QLineEdit(w), "energy", 8, 180, 50, 22);
     mEnergy->setMaxLength(5);
     mEnergy->setToolTip(QStringLiteral("Energy Changer"));

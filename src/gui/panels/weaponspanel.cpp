@@ -43,10 +43,13 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
                                       "begins with. (Secret Weapons at Bottom)"));
     mNames->setEnabled(false);
     mNames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows of one height: the list lays out without measuring every row.
+    mNames->setUniformItemSizes(true);
     mValues = place(new QListWidget(w), "wepislist", 324, 8, 34, 176);
     // The value list scrolls with the weapon list.
     mValues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mValues->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mValues->setUniformItemSizes(true);
     mValues->setToolTip(QStringLiteral("Weapon Value Viewer "));
     mValueBox = place(new SpinBox(0, 255, 3, w), "wepamount", 360, 8, 44, 22);
     mValueBox->setToolTip(QStringLiteral("Weapon Value Box"));
