@@ -11,8 +11,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -95,21 +93,11 @@ class TestEndToEnd : public QObject
     void startCopy(int j)
     {
         TestSupport::writeGameFolder(folder(j), TestSupport::networkGame(Addresses, j));
-        auto* process = new QProcess(this); // owned: killed and waited for when the test object goes
-        // Should this program die without its clean-up, the copy dies with it.
-        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUILLMARK_AUTO_DISMISS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mDir.filePath(QStringLiteral("config")));
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(TestSupport::program(QStringLiteral("quillmark")),
-                       {QStringLiteral("--game-dir"), folder(j), QStringLiteral("--logon"),
-                        QStringLiteral("copy%1").arg(j), QStringLiteral("--listen"), Addresses[j],
-                        QStringLiteral("--launcher"), mDir.filePath(QStringLiteral("launcher.sh")),
-                        QStringLiteral("--transcript"), transcript(j)});
-        mCopies.append(process);
+        // Owned by the test object: killed and waited for when it goes.
+        mCopies.append(
+            TestSupport::startCopy(this, {folder(j), QStringLiteral("copy%1").arg(j), Addresses[j],
+                                          mDir.filePath(QStringLiteral("launcher.sh")), transcript(j),
+                                          mDir.filePath(QStringLiteral("config"))}));
     }
 
     // The copy has greeted in its transcript, or has ended.

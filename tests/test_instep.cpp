@@ -117,19 +117,10 @@ class TestInStep : public QObject
     /** A player's copy as a process of its own, on the game in its folder. */
     void startPlayer(int j)
     {
-        auto* process = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUILLMARK_AUTO_DISMISS"), QStringLiteral("1"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mDir.filePath(QStringLiteral("config")));
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(TestSupport::program(QStringLiteral("quillmark")),
-                       {QStringLiteral("--game-dir"), folder(j), QStringLiteral("--logon"),
-                        QStringLiteral("copy%1").arg(j), QStringLiteral("--listen"), Addresses[j],
-                        QStringLiteral("--launcher"), mDir.filePath(QStringLiteral("launcher.sh")),
-                        QStringLiteral("--transcript"), transcript(j)});
-        mPlayers.append(process);
+        mPlayers.append(
+            TestSupport::startCopy(this, {folder(j), QStringLiteral("copy%1").arg(j), Addresses[j],
+                                          mDir.filePath(QStringLiteral("launcher.sh")), transcript(j),
+                                          mDir.filePath(QStringLiteral("config"))}));
     }
 
     void trigger(const char* action) { control<QAction>(mHost, action)->trigger(); }

@@ -15,7 +15,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <csignal>
 #include <cstring>
+#include <sys/prctl.h>
 
 using namespace GameLayout;
 
@@ -146,6 +148,24 @@ void typeInto(QWidget* edit, const QString& text)
 void focusTo(QWidget* target)
 {
     target->setFocus(Qt::TabFocusReason);
+}
+
+QProcess* startCopy(QObject* parent, const Copy& copy)
+{
+    auto* process = new QProcess(parent);
+    // Should the test program die without its clean-up, the copy dies with it.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUILLMARK_AUTO_DISMISS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), copy.configDir);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(program(QStringLiteral("quillmark")),
+                   {QStringLiteral("--game-dir"), copy.gameDir, QStringLiteral("--logon"), copy.logon,
+                    QStringLiteral("--listen"), copy.listen, QStringLiteral("--launcher"), copy.launcher,
+                    QStringLiteral("--transcript"), copy.transcript});
+    return process;
 }
 
 CliRun runCli(const QStringList& args)

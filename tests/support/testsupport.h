@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QListWidget>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -83,6 +84,22 @@ bool listening(const QString& address, const QList<int>& ports);
 void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
 void focusTo(QWidget* target);
+
+/** How a copy of the program runs as a process of its own. */
+struct Copy
+{
+    QString gameDir;
+    QString logon;
+    QString listen;
+    QString launcher;
+    QString transcript;
+    QString configDir; // the settings of the copy (XDG_CONFIG_HOME)
+};
+/**
+ * Starts the program headless, message boxes answering themselves; the
+ * process belongs to parent and dies with the test program whatever happens.
+ */
+QProcess* startCopy(QObject* parent, const Copy& copy);
 
 /** What a run of quillmark-cli printed and returned (status -1: it did not finish in 30 s). */
 struct CliRun
