@@ -21,6 +21,7 @@
 #include "gui/widgets/handler.h"
 #include "gui/windows/changesview.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,9 +83,27 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     addSetupActions();
     setUpUndo();
     mAbout->addToOptionsMenu(ChangesView::showAction(this, *mSession));
+    showEditFrames();
     Accessibility::describeControls(this);
     setTabOrder();
     centre();
+}
+
+void MainWindow::showEditFrames()
+{
+    // The style draws an edit's frame in a darker shade of the window colour,
+    // invisible on black: the edits get a green one (no style sheet, which
+    // would slow the start).
+    for (QWidget* edit : findChildren<QWidget*>()) {
+        const bool framed =
+            qobject_cast<QAbstractSpinBox*>(edit) ||
+            (qobject_cast<QLineEdit*>(edit) && !qobject_cast<QComboBox*>(edit->parentWidget()) &&
+             !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()));
+        if (!framed) continue;
+        QPalette editPalette = edit->palette();
+        editPalette.setColor(QPalette::Window, QColor(0, 190, 0));
+        edit->setPalette(editPalette);
+    }
 }
 
 void MainWindow::setTabOrder()

@@ -60,6 +60,7 @@ private:
     void emergencyStart();
     void centre();
     void setTabOrder();
+    void showEditFrames();
     void addSetupActions();
     void startServers();
     void setUpUndo();
