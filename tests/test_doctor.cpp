@@ -224,7 +224,7 @@ private slots:
             QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 8);
         QVERIFY(lines[0].startsWith(u"ok: Wine prefix "_s));
-        QVERIFY(lines[7].startsWith(u"ok: ports 6711, 6712, 6744, 3077, 8696 and 9884 are free"_s));
+        QVERIFY(lines[7].startsWith(u"ok: ports 6711, 6712, 6744, 3077, 8696, 9884 and 6713 are free"_s));
         for (const QString& line : lines)
             QVERIFY2(line.startsWith(u"ok: "_s) ||
                          (line.startsWith(u"problem: "_s) && line.contains(u" fix: "_s)),

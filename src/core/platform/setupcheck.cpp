@@ -276,7 +276,8 @@ Finding checkPorts(const QHostAddress& address, const QList<quint16>& ports)
 
 QList<quint16> messagePorts()
 {
-    return {6711, 6712, 6744, 3077, 8696, 9884};
+    // The six of every peer, and the one on which copies of this program pass whole setups.
+    return {6711, 6712, 6744, 3077, 8696, 9884, 6713};
 }
 
 QList<Finding> run(const Inputs& inputs)
