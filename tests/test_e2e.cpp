@@ -111,11 +111,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::isolate();
-        QFile script(mDir.filePath(QStringLiteral("launcher.sh")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" >> '" + launches().toUtf8() + "'\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        QVERIFY(TestSupport::writeLauncher(mDir.filePath(QStringLiteral("launcher.sh")), launches()));
         TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
         for (int j = 0; j < 3; ++j)
             startCopy(j);

@@ -31,11 +31,7 @@ class TestLaunch : public QObject
         TestSupport::writeGameFolder(mDir.path(), game);
         w = TestSupport::openWindow(mDir.path(), QHostAddress(listen));
         const QString launcher = mDir.filePath(QStringLiteral("launcher.sh"));
-        QFile script(launcher);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" >> '" + record().toUtf8() + "'\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        QVERIFY(TestSupport::writeLauncher(launcher, record()));
         w->session().setLauncher(launcher);
         mTerminated = false;
         w->Terminate = [this] { mTerminated = true; };

@@ -308,11 +308,7 @@ private slots:
         openPlayer();
         const QString record = mDir.filePath(QStringLiteral("launched.txt"));
         const QString launcher = mDir.filePath(QStringLiteral("launcher.sh"));
-        QFile script(launcher);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" >> '" + record.toUtf8() + "'\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        QVERIFY(TestSupport::writeLauncher(launcher, record));
         w->session().setLauncher(launcher);
         w->session().setOption(2, 42); // friction
         Receivers::start(w->session(), "Go", QByteArray());

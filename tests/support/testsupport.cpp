@@ -150,6 +150,15 @@ void focusTo(QWidget* target)
     target->setFocus(Qt::TabFocusReason);
 }
 
+bool writeLauncher(const QString& path, const QString& record)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) return false;
+    script.write("#!/bin/sh\necho \"$1\" >> '" + record.toUtf8() + "'\n");
+    script.close();
+    return script.setPermissions(script.permissions() | QFile::ExeOwner);
+}
+
 QProcess* startCopy(QObject* parent, const Copy& copy)
 {
     auto* process = new QProcess(parent);

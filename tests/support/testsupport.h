@@ -85,6 +85,9 @@ void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
 void focusTo(QWidget* target);
 
+/** Writes an executable script at path that appends its argument (the game it starts) to record. */
+bool writeLauncher(const QString& path, const QString& record);
+
 /** How a copy of the program runs as a process of its own. */
 struct Copy
 {

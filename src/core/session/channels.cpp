@@ -5,6 +5,8 @@
 #include "core/session/gamesession.h"
 #include "core/session/receivers.h"
 
+#include <utility>
+
 namespace {
 
 // Every client's limit for the lookup, the connect and each write.
@@ -57,17 +59,14 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
         };
         mServers[channel] = server;
     }
-    setReceiver(Chat, [this](const QByteArray& f, const QByteArray& m) { Receivers::chat(mSession, f, m); });
-    setReceiver(Changes,
-                [this](const QByteArray& f, const QByteArray& m) { Receivers::changes(mSession, f, m); });
-    setReceiver(Start,
-                [this](const QByteArray& f, const QByteArray& m) { Receivers::start(mSession, f, m); });
-    setReceiver(Weapons,
-                [this](const QByteArray& f, const QByteArray& m) { Receivers::weapons(mSession, f, m); });
-    setReceiver(Worms,
-                [this](const QByteArray& f, const QByteArray& m) { Receivers::worms(mSession, f, m); });
-    setReceiver(Energy,
-                [this](const QByteArray& f, const QByteArray& m) { Receivers::energy(mSession, f, m); });
+    using Receiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
+    const std::pair<Channel, Receiver> receivers[] = {
+        {Chat, &Receivers::chat},       {Changes, &Receivers::changes}, {Start, &Receivers::start},
+        {Weapons, &Receivers::weapons}, {Worms, &Receivers::worms},     {Energy, &Receivers::energy},
+    };
+    for (const auto& [channel, receiver] : receivers)
+        setReceiver(channel,
+                    [this, receiver](const QByteArray& f, const QByteArray& m) { receiver(mSession, f, m); });
     // Until told otherwise, no server takes messages from anyone.
     for (TNMMSGServ* server : mServers)
         server->setSenderPolicy(SenderPolicy::refuseAll());

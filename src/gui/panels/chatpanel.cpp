@@ -51,7 +51,8 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
             [this] { runHandler(window(), [this] { mEmergencyStart(); }); });
     connect(&mSession, &GameSession::logged, this, &ChatPanel::append);
     connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel, const QString& host) {
-        if (channel == ChannelSet::Chat) runHandler(window(), [&] { NMMsg1ConnectionFailed(host); });
+        // Raised inside a send, which runs in its own handler already.
+        if (channel == ChannelSet::Chat) NMMsg1ConnectionFailed(host);
     });
 }
 

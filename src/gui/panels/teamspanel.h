@@ -37,9 +37,6 @@ public:
     void commitPendingEdit();
     /** The secret codes: up to n worms per team, n for the current team, the box focused. */
     void raiseWormLimit(int n);
-    /** The worm count box (the secret panel's and the status label's target). */
-    SpinBox* wormCountBox() const { return mWormCount; }
-
     /** Chooses team k as the user would (in a network game the host announces it), unless it is shown. */
     void chooseTeam(int k);
     // Each sets a value of team as the user would (choosing the team first):

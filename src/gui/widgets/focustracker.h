@@ -16,8 +16,6 @@ public:
     /** Watches watched's focus events; the tracker is watched's child. */
     explicit FocusTracker(QWidget* watched);
 
-    /** Between an enter and its leave. */
-    bool isEntered() const { return mEntered; }
     /**
      * Runs the leave now, as if the control had been left, when it is
      * entered; a control that still has the focus is entered again at once.

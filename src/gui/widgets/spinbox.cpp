@@ -44,11 +44,6 @@ void SpinBox::commit()
     mFocus->commit();
 }
 
-bool SpinBox::isEntered() const
-{
-    return mFocus->isEntered();
-}
-
 void SpinBox::stepBy(int steps)
 {
     setValue(ValueRules::clamp(value(), mMinimum, mMaximum) + steps);

@@ -29,7 +29,6 @@ public:
 
     /** Runs the exit handling now, as if the box were left, when it holds an edit. */
     void commit();
-    bool isEntered() const;
     /** Typing in the box not yet left that its own undo (Ctrl+Z) takes back. */
     bool canUndoTyping() const;
     bool canRedoTyping() const;
