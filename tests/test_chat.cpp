@@ -1,7 +1,8 @@
 // The chat: three copies of the window in this process talk over loopback;
-// the connection-failed notice; a game without players.
+// a player that cannot be reached; a game without players.
 #include "core/net/nmmsg.h"
 #include "core/session/channels.h"
+#include "core/session/gamecopy.h"
 #include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 
@@ -69,17 +70,18 @@ private slots:
                                     QStringLiteral("127.0.3.3")};
         Copies copies(addresses, {QStringLiteral("alice"), QStringLiteral("bob"), QString()}, {0, 1, 2});
         for (const auto& w : copies.windows)
-            QVERIFY(w->channels().server(ChannelSet::Chat)->isListening());
-
-        sendLine(*copies.windows[0], QStringLiteral("hello from the host"));
-        sendLine(*copies.windows[1], QStringLiteral("hi"));
-        sendLine(*copies.windows[2], QString());
+            QVERIFY(w->copy().channels().server(Catalogue::Chat)->isListening());
 
         // No local echo: each copy shows its own line because it is one of the recipients.
+        // Each line is sent once the one before is everywhere, so every copy shows them in one order.
         const QStringList expected{QStringLiteral("[alice] hello from the host"), QStringLiteral("[bob] hi"),
                                    QStringLiteral("[] ")};
-        for (const auto& w : copies.windows)
-            QTRY_COMPARE_WITH_TIMEOUT(chatLines(*w), expected, 5000);
+        const QStringList texts{QStringLiteral("hello from the host"), QStringLiteral("hi"), QString()};
+        for (int i = 0; i < 3; ++i) {
+            sendLine(*copies.windows[static_cast<size_t>(i)], texts[i]);
+            for (const auto& w : copies.windows)
+                QTRY_COMPARE_WITH_TIMEOUT(chatLines(*w), expected.mid(0, i + 1), 5000);
+        }
         QTest::qWait(50);
         for (const auto& w : copies.windows) {
             QCOMPARE(chatLines(*w), expected);
@@ -90,39 +92,36 @@ private slots:
         QCOMPARE(Dialogs::shown(), QStringList());
     }
 
+    // The line reaches every player that answers at once; the one that does
+    // not is named once, with the reasons when wanted, and no box opens.
     void unreachablePlayer_data()
     {
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("helpful");
         QTest::addColumn<QStringList>("notice");
-        QTest::addColumn<QString>("error");
-        const QString nowhere = QStringLiteral("127.0.4.9");
-        QTest::newRow("long notice")
-            << nowhere << true
-            << QStringList{QStringLiteral("Connection Failed to ip 127.0.4.9"),
-                           QStringLiteral("Possible reasons:"),
-                           QStringLiteral("1) The player does not have vorn on their system"),
-                           QStringLiteral("2) The player has not yet connected"),
-                           QStringLiteral("3) You are having network problems"),
-                           QStringLiteral("4) The player is having network problems"),
-                           QString(),
-                           QStringLiteral("Wait a bit then try and send again"),
-                           QStringLiteral("To disable the above message uncheck \"Show "
-                                          "helpful connection failed message\"")}
-            << QStringLiteral("Connection Failed.");
-        QTest::newRow("short notice")
-            << nowhere << false << QStringList{QStringLiteral("Connection Failed to user 127.0.4.9")}
-            << QStringLiteral("Connection Failed.");
-        // No notice for a missing address; the input is given back all the same.
+        const QStringList reasons{QStringLiteral("Possible reasons:"),
+                                  QStringLiteral("1) The player does not have vorn on their system"),
+                                  QStringLiteral("2) The player has not yet connected"),
+                                  QStringLiteral("3) You are having network problems"),
+                                  QStringLiteral("4) The player is having network problems"),
+                                  QStringLiteral("To disable the above message uncheck \"Show "
+                                                 "helpful connection failed message\"")};
+        const QString refused = QStringLiteral(
+            "player1 (127.0.4.9) cannot be reached: Connection refused. The others go on; player1 gets the "
+            "whole setup when it answers.");
+        QTest::newRow("long notice") << QStringLiteral("127.0.4.9") << true << QStringList{refused} + reasons;
+        QTest::newRow("short notice") << QStringLiteral("127.0.4.9") << false << QStringList{refused};
         QTest::newRow("empty address")
-            << QString() << true << QStringList() << QStringLiteral("Null Remote Address.");
+            << QString() << false
+            << QStringList{
+                   QStringLiteral("player1 () cannot be reached: its address could not be resolved. The "
+                                  "others go on; player1 gets the whole setup when it answers.")};
     }
     void unreachablePlayer()
     {
         QFETCH(QString, second);
         QFETCH(bool, helpful);
         QFETCH(QStringList, notice);
-        QFETCH(QString, error);
         const QStringList addresses{QStringLiteral("127.0.3.1"), second, QStringLiteral("127.0.3.3")};
         Copies copies(addresses, {QStringLiteral("alice"), QString(), QStringLiteral("carol")}, {0, 2});
         MainWindow& host = *copies.windows[0];
@@ -131,16 +130,25 @@ private slots:
         const QStringList before = memoLines(host);
 
         sendLine(host, QStringLiteral("anyone there?"));
+        QVERIFY(control<QLineEdit>(&host, "Edit1")->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(chatLines(third), QStringList{QStringLiteral("[alice] anyone there?")},
+                                  5000);
+        QTRY_VERIFY_WITH_TIMEOUT(memoLines(host).size() == before.size() + notice.size() + 1, 5000);
+        QStringList added = memoLines(host).mid(before.size());
+        QVERIFY(added.removeOne(QStringLiteral("[alice] anyone there?")));
+        QCOMPARE(added, notice);
 
-        QCOMPARE(Dialogs::shown(), QStringList{error});
-        // The notice is written during the send; our own line is shown once the send is over.
+        // The same outage is not named again; the others keep getting every line, once.
+        sendLine(host, QStringLiteral("still there?"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            memoLines(host), before + notice + QStringList{QStringLiteral("[alice] anyone there?")}, 5000);
-        QCOMPARE(control<QLineEdit>(&host, "Edit1")->text(), QStringLiteral("anyone there?"));
+            chatLines(third),
+            (QStringList{QStringLiteral("[alice] anyone there?"), QStringLiteral("[alice] still there?")}),
+            5000);
+        QTRY_VERIFY_WITH_TIMEOUT(chatLines(host).size() == 2, 5000);
+        QCOMPARE(memoLines(host).size(), before.size() + notice.size() + 2);
         QVERIFY(control<QLineEdit>(&host, "Edit1")->isEnabled());
         QCOMPARE(host.windowTitle(), QStringLiteral("Worms 2 Quillmark"));
-        QTest::qWait(50);
-        QCOMPARE(chatLines(third), QStringList()); // the players after the failed one get nothing
+        QCOMPARE(Dialogs::shown(), QStringList());
     }
 
     void noPlayers()
@@ -149,14 +157,9 @@ private slots:
         TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame());
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.3.1")));
         const QString memo = control<QPlainTextEdit>(w, "Memo1")->toPlainText();
-        QSignalSpy titles(w.get(), &QWidget::windowTitleChanged);
         control<QLineEdit>(w, "Edit1")->setText(QStringLiteral("nobody hears this"));
         QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Return);
-        QCOMPARE(titles.size(), 3);
-        QCOMPARE(titles.at(0).at(0).toString(),
-                 QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait"));
-        QCOMPARE(titles.at(1).at(0).toString(), QStringLiteral("Worms 2 Quillmark - Done"));
-        QCOMPARE(titles.at(2).at(0).toString(), QStringLiteral("Worms 2 Quillmark"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         QVERIFY(control<QLineEdit>(w, "Edit1")->text().isEmpty());
         QVERIFY(control<QLineEdit>(w, "Edit1")->isEnabled());
         QTest::qWait(50);

@@ -2,6 +2,7 @@
 // options and weapon stocks, offline and as the host of a network game.
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/spinbox.h"
+#include "support/fakeplayer.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -438,165 +439,105 @@ private slots:
         const QStringList addresses = {QStringLiteral("127.0.2.1"), QStringLiteral("127.0.2.2"),
                                        QStringLiteral("127.0.2.3")};
         TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame(addresses, 0));
-        std::vector<std::unique_ptr<TestSupport::RecordingPeer>> peers;
-        QMap<QString, TestSupport::RecordingPeer*> peer;
-        for (const QString& a : addresses.mid(1)) {
-            for (quint16 port : {6712, 6744, 3077, 8696, 9884}) {
-                peers.push_back(std::make_unique<TestSupport::RecordingPeer>(QHostAddress(a), port));
-                QVERIFY(peers.back()->isListening());
-                peer[a + u':' + QString::number(port)] = peers.back().get();
-            }
-        }
+        TestSupport::FakePlayer first(addresses[1]);
+        TestSupport::FakePlayer second(addresses[2]);
+        QVERIFY(first.isListening() && second.isListening());
         w = TestSupport::openWindow(mDir.path(), Local);
-        auto both = [&](int port) {
-            return std::make_pair(peer[addresses[1] + u':' + QString::number(port)]->messages,
-                                  peer[addresses[2] + u':' + QString::number(port)]->messages);
-        };
 
         chooseTeam(*w, 1);
-        QCOMPARE(both(6744).first, (QList<Message>{{"T", "1"}}));
-        QCOMPARE(both(6744).second, (QList<Message>{{"T", "1"}}));
         QVERIFY(control<QComboBox>(w, "teams")->isEnabled());
         QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
 
         TestSupport::typeInto(control<SpinBox>(w, "Friction"), QStringLiteral("100"));
         TestSupport::focusTo(control<QComboBox>(w, "teams"));
-        QCOMPARE(both(6712).first, (QList<Message>{{"\x02", "100"}}));
-        QCOMPARE(both(6712).second, (QList<Message>{{"\x02", "100"}}));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>>You Changed Friction to 100"));
 
         TestSupport::typeInto(control<SpinBox>(w, "Gravity"), QStringLiteral("300"));
         QCOMPARE(w->session().gameData().byte(2715), 44);
         TestSupport::focusTo(control<QComboBox>(w, "teams"));
-        QCOMPARE(both(6712).second.last(), (Message{"\x01", "300"}));
-        QVERIFY(control<QPlainTextEdit>(w, "Memo1")
-                    ->toPlainText()
-                    .contains(QStringLiteral(">>>>You Changed Gravity to 300")));
+        QVERIFY(memoLines(*w).contains(QStringLiteral(">>>>You Changed Gravity to 300")));
         QCOMPARE(w->session().gameData().byte(2715), 255);
 
         pickWeapon(*w, 10); // Uzi
         TestSupport::typeInto(control<SpinBox>(w, "wepamount"), QStringLiteral("20"));
         TestSupport::focusTo(control<QComboBox>(w, "teams"));
-        QCOMPARE(both(3077).second, (QList<Message>{{"10", "20"}}));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>>You Changed Uzi to 20 for team : Blue Lagoon"));
 
         chooseWorm(*w, 1);
         control<QLineEdit>(w, "energy")->setText(QStringLiteral("007"));
         control<QPushButton>(w, "ce")->click();
-        QCOMPARE(both(9884).first, (QList<Message>{{"1", "007"}}));
         QCOMPARE(lastLine(*w), QStringLiteral(">>>>You changed worm Squelch to 007"));
 
         TestSupport::typeInto(control<SpinBox>(w, "amountw"), QStringLiteral("5"));
         TestSupport::focusTo(control<QComboBox>(w, "teams"));
-        QCOMPARE(both(8696).second, (QList<Message>{{"6", "5"}}));
 
         control<QAction>(w, "MakeComputerTeam1")->trigger();
         control<QLineEdit>(w, "stred")->setText(QStringLiteral("42"));
         control<QPushButton>(w, "SpeedButton5")->click();
-        QCOMPARE(both(6712).first.last(), (Message{"Ca1", QByteArray(1, 42)}));
 
         control<QAction>(w, "MakeHumanTeam1")->trigger();
         QCOMPARE(control<QListWidget>(w, "teamcontrol")->count(), 3);
         TestSupport::clickItem(control<QListWidget>(w, "teamcontrol"), 2);
         control<QPushButton>(w, "Button1")->click();
-        QCOMPARE(both(6712).second.last(), (Message{"Ha1", "2"}));
         QCOMPARE(w->session().gameData().byte(2448), 2);
         QCOMPARE(w->session().gameData().byte(1127), 6);
+
+        // Each player gets every change once, in the order the host made them, across the ports.
+        const QList<TestSupport::FakePlayer::Message> expected{
+            {6744, "T", "1"},
+            {6712, "\x02", "100"},
+            {6712, "\x01", "300"},
+            {3077, "10", "20"},
+            {9884, "1", "007"},
+            {8696, "6", "5"},
+            {6712, "Ca1", QByteArray(1, 42)},
+            {6712, "Ha1", "2"},
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(first.messages, expected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.messages, expected, 5000);
         QVERIFY(Dialogs::shown().isEmpty());
     }
 
-    // ---- a failed send ----
+    // ---- a player that is gone ----
 
-    // Player 1's copy takes every port but the one of the edit (nothing
-    // listens there); player 2's takes all. The failed send ends the edit:
-    // what it did before stays, the rest does not happen, player 2 gets
-    // nothing, and the error box says why.
-    void failedSendLeaves_data()
+    // Player 1's copy is gone (nothing listens); player 2's takes everything.
+    // Each edit is made on the host in full, nothing is left disabled or
+    // open, no box opens, player 2 gets the message, and player 1 is named
+    // once in the chat view.
+    void aGonePlayerHoldsUpNobody_data()
     {
         QTest::addColumn<int>("edit");
-        QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QStringList>("disabled"); // controls left disabled
-        QTest::addColumn<QStringList>("enabled");
-        QTest::addColumn<QString>("panel"); // the panel left open
-        QTest::addColumn<bool>("valueChanged");
-        QTest::addColumn<int>("offset"); // a byte the edit changes or not, and its value after
+        QTest::addColumn<int>("offset"); // a byte the edit changes, and its value after
         QTest::addColumn<int>("value");
-        QTest::addColumn<QStringList>("lines"); // what the edit logged
-        QTest::addColumn<QString>("teamsText"); // the team list's text
-        QTest::addColumn<int>("wormRows");      // the worm list's rows (of the team it shows)
-        const QString caption = QStringLiteral("Worms 2 Quillmark");
-        const QString sending = QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait");
-        const QString fourTeams = QStringLiteral("4 Teams :");
-        const QString blue = QStringLiteral("Blue Lagoon");
-        const QStringList none;
-        // The value stays in the game (friction 100); it is still to be sent.
-        QTest::newRow("option") << int(Edit::Option) << 6712 << caption << none
-                                << QStringList{QStringLiteral("Friction")} << QString() << true << 2716 << 100
-                                << none << fourTeams << 0;
-        // The own change came first: the team is added (4 to 5 teams), and the panel stays.
+        QTest::addColumn<QList<TestSupport::FakePlayer::Message>>("received"); // by player 2
+        using M = TestSupport::FakePlayer::Message;
+        QTest::newRow("option") << int(Edit::Option) << 2716 << 100 << QList<M>{{6712, "\x02", "100"}};
         QTest::newRow("computer team added (Ca1)")
-            << int(Edit::AddComputerTeam) << 6712 << caption << QStringList{QStringLiteral("ch")} << none
-            << QStringLiteral("compstrengthpan") << false << 1127 << 5
-            << QStringList{QStringLiteral(">>>You added computer team, strength 42")}
-            << QStringLiteral("5 Teams :") << 0;
-        // Team 2's controller is 155 + 1 already.
+            << int(Edit::AddComputerTeam) << 1127 << 5 << QList<M>{{6712, "Ca1", QByteArray(1, 42)}};
         QTest::newRow("computer strength edited (Ca0)")
-            << int(Edit::EditStrength) << 6712 << caption << QStringList{QStringLiteral("ch")} << none
-            << QStringLiteral("compstrengthpan") << false << 1656 << 156
-            << QStringList{QStringLiteral(">>>You edited computer teams strength to 1")} << fourTeams << 3;
-        // The sends come first: no team is added.
+            << int(Edit::EditStrength) << 1656 << 156
+            << QList<M>{{6744, "T", "2"}, {6712, "Ca0", QByteArray(1, 1)}};
         QTest::newRow("human team added (Ha1)")
-            << int(Edit::AddHumanTeam) << 6712 << caption << QStringList{QStringLiteral("ch")} << none
-            << QStringLiteral("addhum") << false << 1127 << 4
-            << QStringList{QStringLiteral(">>>>You added human team controlled by player1")} << fourTeams
-            << 0;
-        // Team 1's Uzi keeps 20; the weapon controls stay locked.
-        QTest::newRow("weapon stock") << int(Edit::WeaponStock) << 3077 << caption
-                                      << QStringList{QStringLiteral("wepsnames"), QStringLiteral("wepslide"),
-                                                     QStringLiteral("wepamount")}
-                                      << none << QString() << true << 1422 << 20 << none << blue << 6;
-        // Team 1 keeps its 5 worms; no line, the caption still says it is sending.
-        QTest::newRow("worm count") << int(Edit::WormCount) << 8696 << sending << none
-                                    << QStringList{QStringLiteral("amountw")} << QString() << false << 1654
-                                    << 5 << none << blue << 5;
-        // The sends come first: team 1's worm 1 keeps 100.
-        QTest::newRow("energy") << int(Edit::Energy) << 9884 << sending << none
-                                << QStringList{QStringLiteral("energy"), QStringLiteral("ce")} << QString()
-                                << false << 1514 << 100 << none << blue << 6;
-        // The box shows team 3, but the lists still show no team, locked.
-        QTest::newRow("team choice (T)") << int(Edit::TeamChoice) << 6744 << caption
-                                         << QStringList{QStringLiteral("Worms"), QStringLiteral("wepsnames")}
-                                         << QStringList{QStringLiteral("teams")} << QString() << false << -1
-                                         << 0 << none << QStringLiteral("Sheep Shearers") << 0;
+            << int(Edit::AddHumanTeam) << 1127 << 5 << QList<M>{{6712, "Ha1", "1"}};
+        QTest::newRow("weapon stock")
+            << int(Edit::WeaponStock) << 1422 << 20 << QList<M>{{6744, "T", "1"}, {3077, "10", "20"}};
+        QTest::newRow("worm count") << int(Edit::WormCount) << 1654 << 5
+                                    << QList<M>{{6744, "T", "1"}, {8696, "6", "5"}};
+        QTest::newRow("energy") << int(Edit::Energy) << 1514 << 7
+                                << QList<M>{{6744, "T", "1"}, {9884, "1", "007"}};
+        QTest::newRow("team choice (T)") << int(Edit::TeamChoice) << -1 << 0 << QList<M>{{6744, "T", "3"}};
     }
 
-    void failedSendLeaves()
+    void aGonePlayerHoldsUpNobody()
     {
         QFETCH(int, edit);
-        QFETCH(int, port);
-        QFETCH(QString, caption);
-        QFETCH(QStringList, disabled);
-        QFETCH(QStringList, enabled);
-        QFETCH(QString, panel);
-        QFETCH(bool, valueChanged);
         QFETCH(int, offset);
         QFETCH(int, value);
-        QFETCH(QStringList, lines);
-        QFETCH(QString, teamsText);
-        QFETCH(int, wormRows);
+        QFETCH(QList<TestSupport::FakePlayer::Message>, received);
         const QStringList addresses = {QStringLiteral("127.0.2.1"), QStringLiteral("127.0.2.4"),
                                        QStringLiteral("127.0.2.5")};
-        std::vector<std::unique_ptr<TestSupport::RecordingPeer>> peers;
-        TestSupport::RecordingPeer* third = nullptr;
-        for (quint16 p : {6712, 6744, 3077, 8696, 9884}) {
-            if (p != port)
-                peers.push_back(std::make_unique<TestSupport::RecordingPeer>(QHostAddress(addresses[1]), p));
-            peers.push_back(std::make_unique<TestSupport::RecordingPeer>(QHostAddress(addresses[2]), p));
-            if (p == port) third = peers.back().get();
-        }
-        for (const auto& peer : peers)
-            QVERIFY(peer->isListening());
+        TestSupport::FakePlayer third(addresses[2]);
+        QVERIFY(third.isListening());
         TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame(addresses, 0));
         w = TestSupport::openWindow(mDir.path(), Local);
         const QStringList before = memoLines(*w);
@@ -644,20 +585,27 @@ private slots:
             break;
         }
 
-        QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Connection Failed.")});
-        QVERIFY(third->messages.isEmpty());
-        QCOMPARE(w->windowTitle(), caption);
-        for (const QString& name : disabled)
-            QVERIFY2(!w->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
-        for (const QString& name : enabled)
-            QVERIFY2(w->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
-        for (const char* name : {"compstrengthpan", "addhum"})
-            QCOMPARE(control<QFrame>(w, name)->isVisible(), panel == QLatin1String(name));
-        QCOMPARE(w->session().valueChanged(), valueChanged);
+        // The host's own change is made whole, at once.
         if (offset >= 0) QCOMPARE(w->session().gameData().byte(offset), value);
-        QCOMPARE(memoLines(*w).mid(before.size()), lines);
-        QCOMPARE(control<QComboBox>(w, "teams")->currentText(), teamsText);
-        QCOMPARE(control<QListWidget>(w, "Worms")->count(), wormRows);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
+        QVERIFY(!w->session().valueChanged());
+        for (const char* name : {"compstrengthpan", "addhum"})
+            QVERIFY2(!control<QFrame>(w, name)->isVisible(), name);
+        QTRY_COMPARE_WITH_TIMEOUT(third.messages, received, 5000);
+        const QString named = QStringLiteral("player1 (127.0.2.4) cannot be reached: Connection refused. The "
+                                             "others go on; player1 gets the whole "
+                                             "setup when it answers.");
+        QTRY_VERIFY_WITH_TIMEOUT(memoLines(*w).contains(named), 5000);
+        QCOMPARE(memoLines(*w).count(named), 1);
+        QStringList usable{QStringLiteral("teams"), QStringLiteral("ch")};
+        if (Edit(edit) != Edit::Option && Edit(edit) != Edit::AddComputerTeam &&
+            Edit(edit) != Edit::AddHumanTeam)
+            usable << QStringLiteral("Worms") << QStringLiteral("wepsnames") << QStringLiteral("amountw");
+        if (Edit(edit) == Edit::WeaponStock)
+            usable << QStringLiteral("wepslide") << QStringLiteral("wepamount");
+        for (const QString& name : usable)
+            QVERIFY2(control<QWidget>(w, qPrintable(name))->isEnabled(), qPrintable(name));
+        QCOMPARE(Dialogs::shown(), QStringList());
     }
 };
 

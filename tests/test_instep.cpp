@@ -6,8 +6,10 @@
 #include "core/game/gamefile.h"
 #include "core/net/nmmsg.h"
 #include "core/session/channels.h"
+#include "core/session/gamecopy.h"
 #include "core/session/setupsync.h"
 #include "gui/widgets/dialogs.h"
+#include "support/fakeplayer.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -32,48 +34,13 @@ namespace {
 const QStringList Addresses = {QStringLiteral("127.0.13.1"), QStringLiteral("127.0.13.2"),
                                QStringLiteral("127.0.13.3")};
 
-struct Received
-{
-    int port;
-    QByteArray from;
-    QByteArray msg;
-    bool operator==(const Received&) const = default;
-};
+using Received = TestSupport::FakePlayer::Message;
 
 // A peer on the ordinary six ports (not the setup channel) that acknowledges
 // and records every message, in arrival order across the ports.
-class Recorder : public QObject
+struct Recorder : TestSupport::FakePlayer
 {
-public:
-    explicit Recorder(const QString& address)
-    {
-        for (int port : {6711, 6712, 6744, 3077, 8696, 9884}) {
-            auto* server = new QTcpServer(this);
-            server->listen(QHostAddress(address), static_cast<quint16>(port));
-            connect(server, &QTcpServer::newConnection, this, [this, server, port] {
-                while (QTcpSocket* socket = server->nextPendingConnection())
-                    serve(socket, port);
-            });
-        }
-    }
-    QList<Received> messages;
-
-private:
-    void serve(QTcpSocket* socket, int port)
-    {
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, port] {
-            const QByteArray data = socket->property("buffer").toByteArray() + socket->readAll();
-            socket->setProperty("buffer", data);
-            if (data.size() < 4) return;
-            const int fromLength = data.left(4).toInt();
-            if (data.size() < 8 + fromLength) return;
-            const int msgLength = data.mid(4 + fromLength, 4).toInt();
-            if (data.size() < 8 + fromLength + msgLength) return;
-            messages.append({port, data.mid(4, fromLength), data.mid(8 + fromLength, msgLength)});
-            socket->write("OK              ");
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
+    explicit Recorder(const QString& address) : FakePlayer(address, ordinaryPorts()) {}
 };
 
 QStringList logLines(const MainWindow& w)
@@ -205,8 +172,8 @@ private slots:
                              .indexOf(box) +
                          1;
         const QByteArray tag(1, static_cast<char>(code));
-        QCOMPARE(player.messages, (QList<Received>{{6712, tag, sent}}));
         QCOMPARE(logLines(*mHost).size(), lines + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(player.messages, (QList<Received>{{6712, tag, sent}}), 5000);
         QCOMPARE(logLines(*mHost).last(),
                  QStringLiteral(">>>>You Changed ") + box + u" to "_qs + QString::fromLatin1(sent));
     }
@@ -249,7 +216,8 @@ private slots:
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QTest::mouseClick(control<ImageButton>(mHost, "go"), Qt::LeftButton);
-        QCOMPARE(player.messages, (QList<Received>{{6712, "\x01", "77"}, {6744, "Go", ""}}));
+        QTRY_COMPARE_WITH_TIMEOUT(player.messages, (QList<Received>{{6712, "\x01", "77"}, {6744, "Go", ""}}),
+                                  5000);
 
         // And at the close of a network game's window (which moves no focus), before the file is written.
         player.messages.clear();
@@ -257,7 +225,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(mHost.get()));
         TestSupport::typeInto(control<SpinBox>(mHost, "Friction"), QStringLiteral("9"));
         mHost->close();
-        QCOMPARE(player.messages, (QList<Received>{{6712, "\x02", "9"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(player.messages, (QList<Received>{{6712, "\x02", "9"}}), 5000);
         QCOMPARE(TestSupport::readGameFolder(folder(0)).byte(Friction), 9);
     }
 
@@ -266,6 +234,7 @@ private slots:
         Recorder player(Addresses[1]);
         openHost(2);
         chooseTeam(*mHost, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(player.messages, (QList<Received>{{6744, "T", "1"}}), 5000);
         player.messages.clear();
         trigger("sendWholeSetup");
 
@@ -292,8 +261,8 @@ private slots:
             expected.append({6712, QByteArray(1, static_cast<char>(tag)),
                              QByteArray::number(two ? game.word(offset) : game.byte(offset))});
         expected.append({6744, "T", "1"});
-        QCOMPARE(player.messages, expected);
-        QVERIFY(logLines(*mHost).last().contains(u"the number of teams (4)"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(player.messages, expected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(logLines(*mHost).last().contains(u"the number of teams (4)"_qs), 5000);
         QVERIFY(Dialogs::shown().isEmpty());
     }
 
@@ -323,7 +292,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(2)).contains(">>>>Host sent the whole setup"), 20000);
 
         // The check finds player 2 in step and names player 1's difference.
-        QSignalSpy checked(&mHost->setupSync(), &SetupSync::checkFinished);
+        QSignalSpy checked(&mHost->copy().setupSync(), &SetupSync::checkFinished);
         trigger("checkPlayers");
         QVERIFY(checked.wait(SetupSync::CheckAnswerMs + 5000));
         QStringList lines = logLines(*mHost);

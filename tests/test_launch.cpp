@@ -74,10 +74,9 @@ private slots:
                                  << QStringList();
         QTest::newRow("host") << three << -1 << QList<int>{1, 2} << int(Qt::LeftButton) << QList<int>{1, 2}
                               << true << false << QStringList();
-        // The host's own "Go" went first; the third player is never tried.
-        QTest::newRow("second player unreachable")
-            << three << -1 << QList<int>{2} << int(Qt::LeftButton) << none << true << false
-            << QStringList{QStringLiteral("Connection Failed.")};
+        // The host's own "Go" goes first; a player that is gone holds up nobody.
+        QTest::newRow("second player unreachable") << three << -1 << QList<int>{2} << int(Qt::LeftButton)
+                                                   << QList<int>{2} << true << false << QStringList();
         QTest::newRow("one player: only the host")
             << one << -1 << none << int(Qt::LeftButton) << none << true << false << QStringList();
         QTest::newRow("no players: nobody")
@@ -124,8 +123,10 @@ private slots:
         QCOMPARE(mTerminated, terminated);
         QCOMPARE(Dialogs::shown(), dialogs);
         const QList<Message> go = {{"Go", ""}};
-        for (int j : listening)
+        for (int j : listening) {
+            if (reached.contains(j)) QTRY_COMPARE_WITH_TIMEOUT(peers[j]->messages, go, 5000);
             QCOMPARE(peers[j]->messages, reached.contains(j) ? go : QList<Message>());
+        }
         QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         // Every start by the left button notes the day (days since 30 December 1899, a little-endian double).
         const QByteArray lastGame = Platform::ownSettings()->value(QStringLiteral("LastGame")).toByteArray();

@@ -183,7 +183,8 @@ private slots:
         leave(gravity);
         press(*w, Undo);
         press(*w, Redo);
-        QCOMPARE(player.messages, (QList<Message>{{"\x01", "150"}, {"\x01", before}, {"\x01", "150"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(player.messages,
+                                  (QList<Message>{{"\x01", "150"}, {"\x01", before}, {"\x01", "150"}}), 5000);
         const QStringList lines = control<QPlainTextEdit>(w, "Memo1")
                                       ->toPlainText()
                                       .split(u'\n')
@@ -205,7 +206,7 @@ private slots:
                  (QStringList{u"An added team cannot be taken away on the players' copies, so "
                               u"it cannot be undone in a network game."_qs}));
         QVERIFY(w->session().gameData() == added);
-        QCOMPARE(player.messages, (QList<Message>{{"Ca1", QByteArray(1, 40)}}));
+        QTRY_COMPARE_WITH_TIMEOUT(player.messages, (QList<Message>{{"Ca1", QByteArray(1, 40)}}), 5000);
     }
 
     void playersHaveNoUndo()

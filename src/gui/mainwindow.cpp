@@ -4,9 +4,8 @@
 
 #include "core/error.h"
 #include "core/platform/platform.h"
-#include "core/session/channels.h"
+#include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
-#include "core/session/setupsync.h"
 #include "gui/panels/aboutpanel.h"
 #include "gui/panels/chatpanel.h"
 #include "gui/panels/hintspanel.h"
@@ -20,6 +19,7 @@
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
 #include "gui/windows/changesview.h"
+#include "gui/windows/playersview.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -41,19 +41,15 @@ constexpr int Height = 376;
 } // namespace
 
 MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
-    : QWidget(parent), mOptions(options), mSession(new GameSession(this)),
-      mChannels(new ChannelSet(*mSession, options.listen, this)),
-      mSync(new SetupSync(*mSession, *mChannels, this))
+    : QWidget(parent), mOptions(options), mCopy(new GameCopy(options.listen, this)),
+      mSession(&mCopy->session())
 {
-    mChannels->setReceiver(ChannelSet::Setup, [this](const QByteArray& from, const QByteArray& msg) {
-        mSync->receive(from, msg);
-    });
     Terminate = [] { QCoreApplication::quit(); };
     mSession->setTranscript(options.transcript);
     mSession->setLauncher(options.launcher);
     setUpWindow();
 
-    const PanelContext context{this, *mSession, *mChannels};
+    const PanelContext context{this, *mSession, *mCopy};
     mTeams = new TeamsPanel(context);
     mWeapons = new WeaponsPanel(context);
     mOptionsPanel = new OptionsPanel(context);
@@ -75,14 +71,12 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     connect(mTeams, &TeamsPanel::status, mHints, &HintsPanel::setStatus);
     connect(mSession, &GameSession::messageShown, this,
             [this](const QString& text) { Dialogs::message(this, text); });
-    connect(mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
-        if (channel == ChannelSet::Changes || channel == ChannelSet::Weapons) setWindowTitle(Panel::Caption);
-    });
 
     FormCreate();
     addSetupActions();
     setUpUndo();
     mAbout->addToOptionsMenu(ChangesView::showAction(this, *mSession));
+    mAbout->addToOptionsMenu(PlayersView::showAction(this, *mCopy));
     showEditFrames();
     Accessibility::describeControls(this);
     setTabOrder();
@@ -229,17 +223,14 @@ void MainWindow::FormActivate()
 
 void MainWindow::startServers()
 {
-    mChannels->applySenderPolicies();
-    mChannels->listen();
+    // A player's copy that starts late then takes the host's setup.
+    const QStringList unbound = mCopy->listen();
     mServersStarted = true;
     // A port held by another program is silent, but say so once so the user knows why nothing arrives.
-    const QStringList unbound = mChannels->unboundPorts();
     if (!unbound.isEmpty())
         mSession->log(QStringLiteral("Note: could not listen on port(s) ") +
                       unbound.join(QStringLiteral(", ")) +
                       QStringLiteral("; messages on them will not arrive."));
-    // A player's copy that starts late takes the host's setup, now that its servers listen.
-    mSync->catchUp();
 }
 
 bool MainWindow::event(QEvent* event)
@@ -261,7 +252,7 @@ void MainWindow::addSetupActions()
     connect(check, &QAction::triggered, this, [this] {
         runHandler(this, [this] {
             commitPendingEdits();
-            mSync->checkPlayers();
+            mCopy->checkPlayers();
         });
     });
     auto* send = new QAction(QStringLiteral("Send the Whole Setup"), this);
@@ -269,7 +260,7 @@ void MainWindow::addSetupActions()
     connect(send, &QAction::triggered, this, [this] {
         runHandler(this, [this] {
             commitPendingEdits();
-            mSync->sendWholeSetup();
+            mCopy->sendWholeSetup();
         });
     });
     mAbout->addToOptionsMenu(check);

@@ -9,14 +9,13 @@ class AboutPanel;
 class EditCommand;
 class QAction;
 class QUndoStack;
-class ChannelSet;
 class ChatPanel;
+class GameCopy;
 class GameSession;
 class HintsPanel;
 class OptionsPanel;
 class SchemeMenu;
 class SecretPanel;
-class SetupSync;
 class StartPanel;
 class TeamsPanel;
 class WeaponsPanel;
@@ -32,9 +31,9 @@ public:
     explicit MainWindow(const StartOptions& options, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    /** This copy of the game without its window: the session, the servers and what it sends. */
+    GameCopy& copy() const { return *mCopy; }
     GameSession& session() const { return *mSession; }
-    ChannelSet& channels() const { return *mChannels; }
-    SetupSync& setupSync() const { return *mSync; }
     /** The message servers listen (they start right after the window's first paint). */
     bool serversStarted() const { return mServersStarted; }
 
@@ -70,9 +69,8 @@ private:
     void redoEdit();
 
     StartOptions mOptions;
+    GameCopy* mCopy;
     GameSession* mSession;
-    ChannelSet* mChannels;
-    SetupSync* mSync;
     TeamsPanel* mTeams;
     WeaponsPanel* mWeapons;
     OptionsPanel* mOptionsPanel;

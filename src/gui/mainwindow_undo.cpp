@@ -83,36 +83,45 @@ void MainWindow::setUpUndo()
 void MainWindow::recordEdits()
 {
     connect(mOptionsPanel, &OptionsPanel::edited, this, [this](int tag, int before, int after) {
-        push(new EditCommand(mOptionsPanel->box(tag)->objectName() + u' ' + change(before, after),
-                             [this, tag, before, after](bool redo) {
-                                 mOptionsPanel->applyOption(tag, redo ? after : before);
-                             }));
+        push(new EditCommand(
+            mOptionsPanel->box(tag)->objectName() + u' ' + change(before, after),
+            [this, tag, before, after](bool redo) { mSession->changeOption(tag, redo ? after : before); }));
     });
     connect(mWeapons, &WeaponsPanel::stockEdited, this, [this](int team, int weapon, int before, int after) {
         push(new EditCommand(WeaponNames().at(weapon) + QStringLiteral(" of team ") +
                                  QString::number(team + 1) + u' ' + change(before, after),
                              [this, team, weapon, before, after](bool redo) {
                                  mTeams->chooseTeam(team);
-                                 mWeapons->applyStock(weapon, redo ? after : before);
+                                 mWeapons->showWeapon(weapon);
+                                 mSession->changeWeaponStock(team, weapon, redo ? after : before);
                              }));
     });
     connect(mTeams, &TeamsPanel::wormCountEdited, this, [this](int team, int before, int after) {
-        push(new EditCommand(
-            QStringLiteral("worms of team ") + QString::number(team + 1) + u' ' + change(before, after),
-            [this, team, before, after](bool redo) { mTeams->applyWormCount(team, redo ? after : before); }));
+        push(new EditCommand(QStringLiteral("worms of team ") + QString::number(team + 1) + u' ' +
+                                 change(before, after),
+                             [this, team, before, after](bool redo) {
+                                 mTeams->chooseTeam(team);
+                                 mSession->changeWormCount(team, redo ? after : before);
+                             }));
     });
     connect(mTeams, &TeamsPanel::energyEdited, this, [this](int team, int row, int before, int after) {
         push(new EditCommand(QStringLiteral("energy of worm ") + QString::number(row + 1) +
                                  QStringLiteral(" of team ") + QString::number(team + 1) + u' ' +
                                  change(before, after),
                              [this, team, row, before, after](bool redo) {
-                                 mTeams->applyEnergy(team, row, redo ? after : before);
+                                 mTeams->chooseTeam(team);
+                                 const int value = redo ? after : before;
+                                 mSession->changeEnergy(team, row, value, QString::number(value));
                              }));
     });
     connect(mTeams, &TeamsPanel::strengthEdited, this, [this](int team, int before, int after) {
-        push(new EditCommand(
-            QStringLiteral("strength of team ") + QString::number(team + 1) + u' ' + change(before, after),
-            [this, team, before, after](bool redo) { mTeams->applyStrength(team, redo ? after : before); }));
+        push(new EditCommand(QStringLiteral("strength of team ") + QString::number(team + 1) + u' ' +
+                                 change(before, after),
+                             [this, team, before, after](bool redo) {
+                                 mTeams->chooseTeam(team);
+                                 const int strength = redo ? after : before;
+                                 mSession->editComputerStrength(team, strength, QString::number(strength));
+                             }));
     });
     // Whole games back: an added team (offline only) and a loaded scheme (offline only).
     const auto wholeGame = [this](const QString& text, bool undoableInNetworkGame) {

@@ -9,8 +9,22 @@
 
 namespace {
 
-// Every client's limit for the lookup, the connect and each write.
-constexpr int ClientTimeOut = 8000;
+// The servers' names in the window design, and how long each waits for a
+// peer's message (0: the transport's default).
+struct ServerDesign
+{
+    const char* name;
+    int timeOut;
+};
+constexpr std::array<ServerDesign, Catalogue::ChannelCount> Servers{{
+    {"NMMSGServ1", 8000},
+    {"changesserv", 8000},
+    {"startsrv", 0},
+    {"wepchngesrv", 8000},
+    {"wormsserv", 8000},
+    {"energyserv", 8000},
+    {"setupsrv", 8000},
+}};
 
 bool listensEverywhere(const QHostAddress& address)
 {
@@ -19,50 +33,25 @@ bool listensEverywhere(const QHostAddress& address)
 
 } // namespace
 
-const std::array<ChannelSet::Port, ChannelSet::ChannelCount>& ChannelSet::ports()
-{
-    static const std::array<Port, ChannelCount> table{{
-        {Chat, 6711, "NMMsg1", "NMMSGServ1", 8000},
-        {Changes, 6712, "changes", "changesserv", 8000},
-        {Start, 6744, "startmsg", "startsrv", 0},
-        {Weapons, 3077, "wepchnge", "wepchngesrv", 8000},
-        {Worms, 8696, "wormsmsg", "wormsserv", 8000},
-        {Energy, 9884, "energycli", "energyserv", 8000},
-        {Setup, 6713, "setupmsg", "setupsrv", 8000},
-    }};
-    return table;
-}
-
 ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject* parent)
     : QObject(parent), mSession(session), mListen(listen)
 {
-    if (!listensEverywhere(listen)) TNMMsg::setLocalAddress(listen);
-    for (const Port& p : ports()) {
-        auto* client = new TNMMsg(this);
-        client->setObjectName(QString::fromLatin1(p.client));
-        client->Port = p.port;
-        client->TimeOut = ClientTimeOut;
-        // Per channel set, so several copies in one process leave from their own addresses.
-        if (!listensEverywhere(listen)) client->LocalAddress = listen;
-        const Channel channel = p.channel;
-        client->OnConnectionFailed = [this, client, channel] {
-            emit connectionFailed(channel, client->Host);
-        };
-        mClients[channel] = client;
-
+    for (int c = 0; c < Catalogue::ChannelCount; ++c) {
+        const auto channel = static_cast<Channel>(c);
         auto* server = new TNMMSGServ(this);
-        server->setObjectName(QString::fromLatin1(p.server));
-        server->Port = p.port;
-        server->TimeOut = p.serverTimeOut;
+        server->setObjectName(QString::fromLatin1(Servers[static_cast<size_t>(c)].name));
+        server->Port = Catalogue::port(channel);
+        server->TimeOut = Servers[static_cast<size_t>(c)].timeOut;
         server->OnRefused = [this, channel](const QHostAddress& peer, int port) {
             noteRefused(channel, peer, port);
         };
-        mServers[channel] = server;
+        mServers[static_cast<size_t>(c)] = server;
     }
     using Receiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
     const std::pair<Channel, Receiver> receivers[] = {
-        {Chat, &Receivers::chat},       {Changes, &Receivers::changes}, {Start, &Receivers::start},
-        {Weapons, &Receivers::weapons}, {Worms, &Receivers::worms},     {Energy, &Receivers::energy},
+        {Catalogue::Chat, &Receivers::chat},   {Catalogue::Changes, &Receivers::changes},
+        {Catalogue::Start, &Receivers::start}, {Catalogue::Weapons, &Receivers::weapons},
+        {Catalogue::Worms, &Receivers::worms}, {Catalogue::Energy, &Receivers::energy},
     };
     for (const auto& [channel, receiver] : receivers)
         setReceiver(channel,
@@ -77,9 +66,10 @@ ChannelSet::~ChannelSet() = default;
 void ChannelSet::listen()
 {
     mUnbound.clear();
-    for (const Port& p : ports()) {
-        if (!mServers[p.channel]->listen(mListen)) mUnbound.append(QString::number(p.port));
+    for (TNMMSGServ* server : mServers) {
+        if (!server->listen(mListen)) mUnbound.append(QString::number(server->Port));
     }
+    mListening = true;
 }
 
 void ChannelSet::setReceiver(Channel channel,
@@ -106,11 +96,12 @@ void ChannelSet::applySenderPolicies()
         players.append(mSession.playerAddress(j));
     const auto chat = SenderPolicy::create(players, isHost, own);
     const auto host = SenderPolicy::create({players.at(0)}, isHost, own);
-    mServers[Chat]->setSenderPolicy(chat);
-    for (Channel c : {Changes, Start, Weapons, Worms, Energy})
+    mServers[Catalogue::Chat]->setSenderPolicy(chat);
+    for (Channel c :
+         {Catalogue::Changes, Catalogue::Start, Catalogue::Weapons, Catalogue::Worms, Catalogue::Energy})
         mServers[c]->setSenderPolicy(host);
-    mServers[Setup]->setSenderPolicy(isHost ? SenderPolicy::create(players.mid(1), false)
-                                            : SenderPolicy::create({players.at(0)}, false));
+    mServers[Catalogue::Setup]->setSenderPolicy(isHost ? SenderPolicy::create(players.mid(1), false)
+                                                       : SenderPolicy::create({players.at(0)}, false));
 }
 
 void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port)
@@ -119,9 +110,9 @@ void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port
     QString why;
     if (!mSession.pristine().isNetworkGame())
         why = QStringLiteral("this copy runs an offline game.");
-    else if (channel == Chat)
+    else if (channel == Catalogue::Chat)
         why = QStringLiteral("it is not one of this game's players.");
-    else if (channel == Setup)
+    else if (channel == Catalogue::Setup)
         why = mSession.pristine().localPlayerIndex() == 0
                   ? QStringLiteral("only the players send their setups.")
                   : QStringLiteral("only the host sends the setup.");
@@ -132,20 +123,4 @@ void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port
     const QString address = v4 ? QHostAddress(ip).toString() : peer.toString();
     mSession.log(QStringLiteral("Ignored a message from ") + address + QStringLiteral(" on port ") +
                  QString::number(port) + QStringLiteral(": ") + why);
-}
-
-void ChannelSet::send(Channel channel, int first, const FieldsAt& fields)
-{
-    // The count is read afresh each time round: a handler that runs while a
-    // send waits may change the game.
-    for (int p = first; p < mSession.playerCount(); ++p)
-        sendTo(channel, p, fields());
-}
-
-void ChannelSet::sendTo(Channel channel, int player, const Fields& fields)
-{
-    TNMMsg* client = mClients[channel];
-    client->Host = mSession.playerAddress(player);
-    client->FromName = fields.from;
-    client->SendMsg(fields.message);
 }

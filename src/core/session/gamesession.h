@@ -124,6 +124,41 @@ public:
     bool valueChanged() const { return mValueChanged; }
     void setValueChanged(bool changed) { mValueChanged = changed; }
 
+    // ---- The user's edits, each as it is completed ----
+    // Each stores the change, writes this copy's line about it, and reports it
+    // (the signals below), so the host's players can be told of it.
+
+    /**
+     * An option box was left: in a network game a changed value is reported
+     * and logged as the box holds it (shownValue: a typed value is brought
+     * into the box's range only after this).
+     */
+    void finishOptionEdit(int tag, int shownValue);
+    /** An option set to value as one whole edit (undo and redo). */
+    void changeOption(int tag, int value);
+    /**
+     * The weapon box or slider was left: in a network game a changed stock of
+     * the selected team is reported, and the line is logged. weapon is the
+     * picked row (-1: none), shownValue the box's value.
+     */
+    void finishWeaponEdit(int weapon, int shownValue);
+    /** A stock of team set to value as one whole edit (undo and redo). */
+    void changeWeaponStock(int team, int weapon, int value);
+    /** The amount box was left: the selected team's count went from before to after. */
+    void finishWormCountEdit(int before, int after);
+    /** A worm count set as one whole edit (undo and redo). */
+    void changeWormCount(int team, int count);
+    /** The energy of a row of team's worm list, typed as typed; reported before it is stored. */
+    void changeEnergy(int team, int row, int value, const QString& typed);
+    /** The team the editors work on; on the host of a network game the players follow it. */
+    void chooseTeam(int team);
+    /** Adds a human team controlled by player (a network game); reported before it is added. */
+    bool addHumanTeamFor(int player);
+    /** Adds a computer team of strength (typed as typed); at six teams refused with a message. */
+    bool addComputerTeam(int strength, const QString& typed);
+    /** Makes team a computer team of strength (typed as typed). */
+    void editComputerStrength(int team, int strength, const QString& typed);
+
     /** Appends a line to the chat view (and the transcript). */
     void log(const QString& line);
     /** A plain message box for the user. */
@@ -145,8 +180,21 @@ signals:
     /** The working image is about to be written: the team list loses its selection. */
     void aboutToSave();
 
+    // The user's completed edits (see above), with what the players must be told.
+    void optionEdited(int tag, int value);
+    void weaponEdited(int team, int weapon, int value);
+    void wormCountEdited(int team, int before, int after);
+    void energyEdited(int team, int row, const QString& typed);
+    void teamChosen(int team);
+    void humanTeamAdded(int player);
+    void computerTeamAdded(int strength);
+    void computerStrengthEdited(int team, int strength);
+
 private:
     void touched();
+    void reportWeapon(int team, int weapon, int value);
+    /** The name the log lines give team. */
+    QString teamText(int team) const;
 
     QString mGamePath;
     QString mLogon;

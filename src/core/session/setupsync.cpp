@@ -4,18 +4,22 @@
 #include "core/game/setup.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/setupdiff.h"
-#include "core/session/channels.h"
+#include "core/session/broadcaster.h"
+#include "core/session/catalogue.h"
+#include "core/session/delivery.h"
 #include "core/session/gamesession.h"
 
 using namespace GameLayout;
 
 namespace {
 
-// The channel's messages (sender field; the message field is described beside each).
-const QByteArray AskForSetup = "Ask";    // player -> host: the asking player's index
-const QByteArray SetupFollows = "Setup"; // host -> player: the setup's text form
-const QByteArray AskForCheck = "Check";  // host -> player: empty
-const QByteArray PlayersSetup = "Mine";  // player -> host: the player's index, a blank, its setup's text form
+using namespace Catalogue;
+
+// Port 6713 may be missing on a peer: a refusal there fails that message only.
+Delivery::Options onSetupChannel(std::function<void(const MessageSend::Outcome&)> done = {})
+{
+    return {true, false, std::move(done)};
+}
 
 QByteArray number(int value)
 {
@@ -24,8 +28,8 @@ QByteArray number(int value)
 
 } // namespace
 
-SetupSync::SetupSync(GameSession& session, ChannelSet& channels, QObject* parent)
-    : QObject(parent), mSession(session), mChannels(channels)
+SetupSync::SetupSync(GameSession& session, Delivery& delivery, Broadcaster& broadcaster, QObject* parent)
+    : QObject(parent), mSession(session), mDelivery(delivery), mBroadcaster(broadcaster)
 {
     mRetry.setSingleShot(true);
     connect(&mRetry, &QTimer::timeout, this, &SetupSync::askHost);
@@ -50,11 +54,8 @@ void SetupSync::askHost()
 {
     if (mCaughtUp || mTries >= CatchUpTries) return;
     ++mTries;
-    try {
-        mChannels.sendTo(ChannelSet::Setup, 0, {AskForSetup, number(mSession.localPlayerIndex())});
-    } catch (const QuillError&) {
-        // The host's copy is not there yet (or does not speak this channel).
-    }
+    // The host's copy may not be there yet (or not speak this channel): asked again below.
+    mDelivery.send(0, {Catalogue::Setup, AskForSetup, number(mSession.localPlayerIndex())}, onSetupChannel());
     // Asked again later unless the setup arrives first.
     if (mTries < CatchUpTries) {
         mRetry.start(FirstRetryMs << (mTries - 1));
@@ -78,9 +79,13 @@ void SetupSync::receive(const QByteArray& from, const QByteArray& msg)
         if (from == AskForSetup) {
             bool ok = false;
             const int player = msg.toInt(&ok);
-            if (ok && player >= 1 && player < mSession.playerCount())
-                mChannels.sendTo(ChannelSet::Setup, player,
-                                 {SetupFollows, Setup::encode(mSession.gameData())});
+            if (ok && player >= 1 && player < mSession.playerCount()) {
+                // A player the host had given up on asks itself: it is back.
+                if (mDelivery.isBehind(player))
+                    mDelivery.bringBackNow(player);
+                else
+                    sendSetupTo(player, false);
+            }
         }
     }
 }
@@ -98,7 +103,7 @@ void SetupSync::takeSetup(const QByteArray& text)
 void SetupSync::answerCheck()
 {
     const QByteArray answer = number(mSession.localPlayerIndex()) + ' ' + Setup::encode(mSession.gameData());
-    mChannels.sendTo(ChannelSet::Setup, 0, {PlayersSetup, answer});
+    mDelivery.send(0, {Catalogue::Setup, PlayersSetup, answer}, onSetupChannel());
 }
 
 void SetupSync::checkPlayers()
@@ -106,15 +111,16 @@ void SetupSync::checkPlayers()
     if (!mSession.isHost()) return;
     mCheck.clear();
     mSession.log(QStringLiteral(">>>>You asked the players for their setups"));
+    for (int p = 1; p < mSession.playerCount(); ++p)
+        mCheck.push_back(Answer{p});
+    // Each answer is reported as it comes, the silent ones when the wait ends.
     for (int p = 1; p < mSession.playerCount(); ++p) {
-        Answer answer{p};
-        try {
-            mChannels.sendTo(ChannelSet::Setup, p, {AskForCheck, QByteArray()});
-            answer.reached = true;
-        } catch (const QuillError&) {
-            // Reported with the others when the wait ends.
-        }
-        mCheck.push_back(answer);
+        mDelivery.send(p, {Catalogue::Setup, AskForCheck, QByteArray()},
+                       onSetupChannel([this, p](const MessageSend::Outcome& outcome) {
+                           auto it = std::find_if(mCheck.begin(), mCheck.end(),
+                                                  [&](const Answer& a) { return a.player == p; });
+                           if (it != mCheck.end() && outcome.ok()) it->reached = true;
+                       }));
     }
     if (mCheck.empty()) {
         finishCheck();
@@ -166,50 +172,37 @@ void SetupSync::sendWholeSetup()
     if (!mSession.isHost()) return;
     mSession.log(QStringLiteral(">>>>You sent the whole setup"));
     for (int p = 1; p < mSession.playerCount(); ++p) {
-        try {
-            mChannels.sendTo(ChannelSet::Setup, p, {SetupFollows, Setup::encode(mSession.gameData())});
-            continue;
-        } catch (const QuillError&) {
-            // Not this program's channel there: the ordinary messages below.
-        }
-        try {
-            replay(p);
-            mSession.log(QStringLiteral("Sent ") + playerText(p) +
-                         QStringLiteral(" the setup through the ordinary messages; the number of teams (") +
-                         QString::number(mSession.gameData().usedTeamCount()) +
-                         QStringLiteral(") and who controls each human team could not be sent that way."));
-        } catch (const QuillError& error) {
-            mSession.log(QStringLiteral("Could not send the setup to ") + playerText(p) +
-                         QStringLiteral(": ") + error.text());
-        }
+        if (mDelivery.isBehind(p))
+            mDelivery.bringBackNow(p);
+        else
+            sendSetupTo(p, true);
     }
+}
+
+void SetupSync::sendSetupTo(int player, bool noteReplay)
+{
+    const int team = mBroadcaster.announcedTeam();
+    mDelivery.send(
+        player, {Catalogue::Setup, SetupFollows, Setup::encode(mSession.gameData())},
+        onSetupChannel([this, player, team, noteReplay](const MessageSend::Outcome& outcome) {
+            if (outcome.ok()) {
+                // The setup leaves the player's team as it was: say which one the host is on.
+                mDelivery.send(player, teamChosen(team));
+            } else if (outcome.failure == MessageSend::Failure::Refused) {
+                // Not this program's channel there: the ordinary messages.
+                replay(player);
+                if (noteReplay)
+                    mSession.log(
+                        QStringLiteral("Sent ") + playerText(player) +
+                        QStringLiteral(" the setup through the ordinary messages; the number of teams (") +
+                        QString::number(mSession.gameData().usedTeamCount()) +
+                        QStringLiteral(") and who controls each human team could not be sent that way."));
+            }
+        }));
 }
 
 void SetupSync::replay(int player)
 {
-    const auto send = [&](ChannelSet::Channel channel, const QByteArray& from, const QByteArray& msg) {
-        mChannels.sendTo(channel, player, {from, msg});
-    };
-    const GameImage& game = mSession.gameData();
-    for (int k = 0; k < game.usedTeamCount(); ++k) {
-        send(ChannelSet::Start, "T", number(k));
-        for (int i = 0; i < WeaponCount; ++i)
-            send(ChannelSet::Weapons, number(i), number(game.weaponStock(k, i)));
-        const int worms = game.wormCount(k);
-        send(ChannelSet::Worms, number(worms), number(worms));
-        // The receiver takes a row only below the worm count: the count goes first.
-        for (int row = 0; row < std::min(worms, WormRecords + 2); ++row) {
-            const int energy = row < WormRecords ? game.wormEnergy(k, row)
-                                                 : game.weaponStock(k, row == WormRecords ? NinthWormWeapon
-                                                                                          : TenthWormWeapon);
-            send(ChannelSet::Energy, number(row), number(energy));
-        }
-        if (GameImage::isComputerController(game.teamController(k)))
-            send(ChannelSet::Changes, "Ca0",
-                 QByteArray(1, static_cast<char>(game.teamController(k) - ComputerStrengthBase)));
-    }
-    for (const OptionRules::Option& option : OptionRules::all())
-        send(ChannelSet::Changes, QByteArray(1, static_cast<char>(option.tag)),
-             number(OptionRules::read(game, option)));
-    send(ChannelSet::Start, "T", number(mSession.selectedTeam()));
+    for (const Message& message : Catalogue::replay(mSession.gameData(), mBroadcaster.announcedTeam()))
+        mDelivery.send(player, message);
 }

@@ -5,7 +5,8 @@
 #include <QTimer>
 #include <vector>
 
-class ChannelSet;
+class Broadcaster;
+class Delivery;
 class GameSession;
 
 // Whole setups between copies of this program, on their own channel (port
@@ -14,9 +15,11 @@ class GameSession;
 //    it whole (asking again a few times while the host does not answer);
 //  - the host can check every player's setup against its own, and send its
 //    whole setup to every player; a copy that does not listen on 6713 gets
-//    the same state through the ordinary messages.
+//    the same state through the ordinary messages;
+//  - the host brings back a player that was not reachable the same way.
 // A player's copy takes setups only from the host, and the host's copy
-// answers only the players (the channel's sender policy).
+// answers only the players (the channel's sender policy). Every message goes
+// through the delivery's per-player queues; nothing here waits.
 class SetupSync : public QObject
 {
     Q_OBJECT
@@ -28,14 +31,16 @@ public:
     static constexpr int CatchUpTries = 4;
     static constexpr int FirstRetryMs = 1000;
 
-    SetupSync(GameSession& session, ChannelSet& channels, QObject* parent = nullptr);
+    SetupSync(GameSession& session, Delivery& delivery, Broadcaster& broadcaster, QObject* parent = nullptr);
 
     /** A player's copy: asks the host for the setup (in the background, bounded). */
     void catchUp();
     /** The host: asks every player for its setup; the report follows in the chat view. */
     void checkPlayers();
-    /** The host: sends the whole setup to every player; raises nothing, reports in the chat view. */
+    /** The host: sends the whole setup to every player; reports in the chat view. */
     void sendWholeSetup();
+    /** The host: queues the whole setup for one player (6713, or the ordinary messages). */
+    void sendSetupTo(int player, bool noteReplay);
 
     /** A message of port 6713. */
     void receive(const QByteArray& from, const QByteArray& msg);
@@ -57,12 +62,13 @@ private:
     void takeSetup(const QByteArray& text);
     void takePlayerSetup(const QByteArray& msg);
     void finishCheck();
-    /** Sends the setup through the ordinary messages, to one player. */
+    /** Queues the setup through the ordinary messages, for one player. */
     void replay(int player);
     QString playerText(int player) const;
 
     GameSession& mSession;
-    ChannelSet& mChannels;
+    Delivery& mDelivery;
+    Broadcaster& mBroadcaster;
     QTimer mRetry;
     int mTries = 0;
     bool mCaughtUp = false;

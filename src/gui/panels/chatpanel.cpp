@@ -1,7 +1,7 @@
 // The chat channel on port 6711 and the chat view.
 #include "gui/panels/chatpanel.h"
 
-#include "core/session/channels.h"
+#include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
@@ -50,10 +50,7 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
     connect(mEmergencyStartButton, &QPushButton::clicked, this,
             [this] { runHandler(window(), [this] { mEmergencyStart(); }); });
     connect(&mSession, &GameSession::logged, this, &ChatPanel::append);
-    connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel, const QString& host) {
-        // Raised inside a send, which runs in its own handler already.
-        if (channel == ChannelSet::Chat) NMMsg1ConnectionFailed(host);
-    });
+    connect(&mCopy, &GameCopy::playerUnreachable, this, &ChatPanel::explainUnreachable);
 }
 
 void ChatPanel::focusInput()
@@ -74,45 +71,23 @@ void ChatPanel::append(const QString& line)
 void ChatPanel::Edit1KeyPress(int key)
 {
     if (key == 13) {
-        const QString text = mInput->text();
-        mInput->setEnabled(false);
-        setCaption(CaptionSending);
-        try {
-            // No local echo: our own address is among the players, so our server shows the line.
-            mChannels.send(ChannelSet::Chat, 0, [&] {
-                return ChannelSet::Fields{mSession.logon().toLatin1(), text.toLatin1()};
-            });
-        } catch (...) {
-            // The connection-failed notice gives the input back; a send that
-            // fails without it (an empty or unknown address) must do so too.
-            mInput->setEnabled(true);
-            setCaption(Caption);
-            throw;
-        }
-        setCaption(CaptionDone);
+        // Queued for every player at once; a line too long stays in the box with the error.
+        mCopy.sendChat(mInput->text());
         mInput->clear();
-        mInput->setEnabled(true);
         mInput->setFocus();
     }
     setCaption(Caption);
 }
 
-void ChatPanel::NMMsg1ConnectionFailed(const QString& host)
+void ChatPanel::explainUnreachable()
 {
-    setCaption(Caption);
-    mInput->setEnabled(true);
-    if (!mLongNotice->isChecked()) {
-        mSession.log(QStringLiteral("Connection Failed to user ") + host);
-        return;
-    }
-    mSession.log(QStringLiteral("Connection Failed to ip ") + host);
+    // The line naming the player is already there; the rest only when wanted.
+    if (!mLongNotice->isChecked()) return;
     mSession.log(QStringLiteral("Possible reasons:"));
     mSession.log(QStringLiteral("1) The player does not have vorn on their system"));
     mSession.log(QStringLiteral("2) The player has not yet connected"));
     mSession.log(QStringLiteral("3) You are having network problems"));
     mSession.log(QStringLiteral("4) The player is having network problems"));
-    mSession.log(QString());
-    mSession.log(QStringLiteral("Wait a bit then try and send again"));
     mSession.log(
         QStringLiteral("To disable the above message uncheck \"Show helpful connection failed message\""));
 }

@@ -35,7 +35,8 @@ public:
 private:
     void append(const QString& line);
     void Edit1KeyPress(int key);
-    void NMMsg1ConnectionFailed(const QString& host);
+    /** After the line naming a player that cannot be reached: the reasons, when the user wants them. */
+    void explainUnreachable();
 
     QFrame* mFrame;
     QPlainTextEdit* mView;

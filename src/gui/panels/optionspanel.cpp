@@ -4,7 +4,6 @@
 
 #include "core/rules/optionrules.h"
 #include "core/rules/valuerules.h"
-#include "core/session/channels.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
 #include "gui/widgets/spinbox.h"
@@ -66,16 +65,14 @@ OptionsPanel::OptionsPanel(const PanelContext& context) : Panel(context)
         });
         y += 26;
     }
-    // A value from outside is only shown: it is no edit of this copy's user.
+    // A value from outside (the host's, an undo) is only shown: it is no edit of this copy's user.
     connect(&mSession, &GameSession::optionChanged, this, [this](int tag) {
         if (mUpdating) return;
         const QScopedValueRollback<bool> updating(mUpdating, true);
         box(tag)->setValue(mSession.option(tag));
+        mValueOnEnter[static_cast<size_t>(tag - 1)] = box(tag)->value();
     });
     connect(&mSession, &GameSession::setupReplaced, this, &OptionsPanel::showValues);
-    connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
-        if (channel == ChannelSet::Changes) setCaption(Caption);
-    });
 }
 
 SpinBox* OptionsPanel::box(int tag) const
@@ -114,35 +111,9 @@ void OptionsPanel::optionChange(int tag)
     mSession.setValueChanged(true);
 }
 
-void OptionsPanel::applyOption(int tag, int value)
-{
-    box(tag)->setValue(value);
-    mValueOnEnter[static_cast<size_t>(tag - 1)] = box(tag)->value();
-    optionExit(tag);
-}
-
-void OptionsPanel::sendOptionValue(int tag)
-{
-    // The box's value as typed, at the moment of each send.
-    mChannels.send(ChannelSet::Changes, 1, [this, tag] {
-        return ChannelSet::Fields{QByteArray(1, static_cast<char>(tag)),
-                                  ValueRules::number(box(tag)->value()).toLatin1()};
-    });
-}
-
-void OptionsPanel::logOwnOptionChange(int tag)
-{
-    mSession.log(QStringLiteral(">>>>You Changed ") + box(tag)->objectName() + QStringLiteral(" to ") +
-                 ValueRules::number(box(tag)->value()));
-}
-
 void OptionsPanel::optionExit(int tag)
 {
     SpinBox* b = box(tag);
     if (tag == 6 && b->value() > 65535) b->setValue(65535);
-    if (mSession.valueChanged() && mSession.isNetworkGame()) {
-        sendOptionValue(tag);
-        logOwnOptionChange(tag);
-    }
-    mSession.setValueChanged(false);
+    mSession.finishOptionEdit(tag, b->value());
 }

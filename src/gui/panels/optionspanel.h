@@ -24,8 +24,6 @@ public:
     void commitPendingEdit();
     /** The box of an option code (1 to 6). */
     SpinBox* box(int tag) const;
-    /** Sets an option as the user would and leaves its box: stored, and in a network game sent and logged. */
-    void applyOption(int tag, int value);
 
 signals:
     /** The user left a box whose value changed. */
@@ -34,8 +32,6 @@ signals:
 private:
     void optionChange(int tag);
     void optionExit(int tag);
-    void sendOptionValue(int tag);
-    void logOwnOptionChange(int tag);
 
     std::array<QLabel*, 6> mCaptions{};
     std::array<SpinBox*, 6> mBoxes{};

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 Panel::Panel(const PanelContext& context)
-    : QObject(context.window), mSession(context.session), mChannels(context.channels), mWindow(context.window)
+    : QObject(context.window), mSession(context.session), mCopy(context.copy), mWindow(context.window)
 {
 }
 

@@ -4,7 +4,7 @@
 #include <QPoint>
 #include <QString>
 
-class ChannelSet;
+class GameCopy;
 class GameSession;
 class QWidget;
 
@@ -13,7 +13,7 @@ struct PanelContext
 {
     QWidget* window;
     GameSession& session;
-    ChannelSet& channels;
+    GameCopy& copy;
 };
 
 // A part of the main window that owns its controls and their handlers. Its
@@ -41,7 +41,7 @@ protected:
     QPoint popupPoint(const QWidget* button) const;
 
     GameSession& mSession;
-    ChannelSet& mChannels;
+    GameCopy& mCopy;
 
 private:
     QWidget* mWindow;

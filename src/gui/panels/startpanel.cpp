@@ -3,7 +3,7 @@
 
 #include "core/error.h"
 #include "core/platform/platform.h"
-#include "core/session/channels.h"
+#include "core/session/gamecopy.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
@@ -24,9 +24,6 @@ StartPanel::StartPanel(const PanelContext& context, std::function<void()> commit
     mUpPicture = Controls::hiddenPicture(w, "up", Pictures::get(QStringLiteral("go-up"), {64, 80}));
     mDownPicture = Controls::hiddenPicture(w, "down", QPixmap());
     connect(mButton, &ImageButton::clicked, this, guarded(this, &StartPanel::goClick));
-    connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
-        if (channel == ChannelSet::Start) setCaption(Caption);
-    });
 }
 
 void StartPanel::showPictures()
@@ -55,13 +52,12 @@ void StartPanel::goClick()
     mCommitPendingEdits();
     Platform::writeLastGame();
     if (!mSession.playerAddress(0).isEmpty()) {
-        setCaption(CaptionSending);
-        mChannels.send(ChannelSet::Start, 0, [] { return ChannelSet::Fields{"Go", QByteArray()}; });
+        // Every copy, this one first, saves and starts on its "Go"; nothing here waits for them.
+        mCopy.startNetworkGame();
     } else {
         mSession.save(); // a failed save ends the start here
         openGameOrTell();
         mTerminate();
     }
-    setCaption(CaptionDone);
     setCaption(Caption);
 }

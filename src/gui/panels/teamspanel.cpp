@@ -4,7 +4,6 @@
 
 #include "core/error.h"
 #include "core/rules/valuerules.h"
-#include "core/session/channels.h"
 #include "gui/panels/weaponspanel.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
@@ -27,11 +26,6 @@ using Controls::place;
 using ValueRules::number;
 
 namespace {
-
-QByteArray ansi(const QString& text)
-{
-    return text.toLatin1();
-}
 
 // The run-time library's conversion, with its error text.
 int toIntOrRaise(const QString& text)
@@ -179,9 +173,6 @@ void TeamsPanel::connectHandlers()
         mTeams->setCurrentIndex(-1);
         mSession.setShownTeam(-1);
     });
-    connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
-        if (channel == ChannelSet::Start) startmsgConnectionFailed();
-    });
 }
 
 void TeamsPanel::applyRole(GameSession::Role role)
@@ -256,15 +247,6 @@ void TeamsPanel::teamsChange()
     if (mWeapons) mWeapons->showPickedValue();
 
     if (mSession.isNetworkGame() && mSession.isHost()) {
-        mTeams->setEnabled(false);
-        if (mWeapons) mWeapons->setNamesEnabled(false);
-        mWorms->setEnabled(false);
-        setCaption(CaptionSending);
-        if (GameImage::validTeam(chosen))
-            mChannels.send(ChannelSet::Start, 1, [&] {
-                return ChannelSet::Fields{"T", ansi(number(chosen))};
-            });
-        setCaption(CaptionDone);
         mWorms->setEnabled(true);
         mTeams->setEnabled(true);
         if (mWeapons) mWeapons->setNamesEnabled(true);
@@ -278,7 +260,8 @@ void TeamsPanel::teamsChange()
             control->setEnabled(true);
     }
 
-    mSession.setSelectedTeam(chosen);
+    // On the host of a network game the players follow the choice.
+    mSession.chooseTeam(chosen);
     mSession.setShownTeam(teamsItemIndex());
     const int team = mSession.selectedTeam();
     mWormCount->setValue(mSession.gameData().wormCount(team));
@@ -310,14 +293,6 @@ void TeamsPanel::changeEnergyClick()
         mSession.tell(QStringLiteral("Too high, maximum = 65535"));
         return;
     }
-    setCaption(CaptionSending);
-    if (mSession.isNetworkGame())
-        mChannels.send(ChannelSet::Energy, 1, [&] {
-            return ChannelSet::Fields{ansi(number(row)), ansi(text)};
-        });
-    mSession.log(QStringLiteral(">>>>You changed worm ") + mWormNames.at(row) + QStringLiteral(" to ") +
-                 text);
-    setCaption(CaptionDone);
     const int team = mSession.selectedTeam();
     const GameImage& game = mSession.gameData();
     const int before = row < WormRecords
@@ -325,12 +300,12 @@ void TeamsPanel::changeEnergyClick()
                            : game.weaponStock(team, row == WormRecords ? NinthWormWeapon : TenthWormWeapon);
     {
         const QScopedValueRollback<bool> updating(mUpdating, true);
-        mSession.setWormEnergy(team, row, value, text);
+        mSession.changeEnergy(team, row, value, text);
     }
     const int after = row < WormRecords
                           ? game.wormEnergy(team, row)
                           : game.weaponStock(team, row == WormRecords ? NinthWormWeapon : TenthWormWeapon);
-    if (before != after && !mApplying) emit energyEdited(team, row, before, after);
+    if (before != after) emit energyEdited(team, row, before, after);
     if (row < mWorms->count())
         mWorms->item(row)->setText(row < WormRecords ? mWormNames.at(row) + QStringLiteral(" : ") + text
                                                      : text + QStringLiteral(" : "));
@@ -355,33 +330,14 @@ void TeamsPanel::amountwChange()
 
 void TeamsPanel::amountwExit()
 {
-    if (mSession.isNetworkGame()) {
-        setCaption(CaptionSending);
-        const int onEnter = mWormCountOnEnter;
-        // The count as it stands at each send.
-        mChannels.send(ChannelSet::Worms, 1, [&] {
-            return ChannelSet::Fields{ansi(number(onEnter)), ansi(number(mWormCount->value()))};
-        });
-        setCaption(CaptionDone);
-    }
-    const int count = mWormCount->value();
-    if (count > mWormCountOnEnter) {
-        const int n = count - mWormCountOnEnter;
-        mSession.log(QStringLiteral(">>>>You added ") + number(n) + u' ' + ValueRules::wormWord(n) +
-                     QStringLiteral(" to team : ") + mSession.selectedTeamText());
-    } else {
-        const int n = mWormCountOnEnter - count;
-        mSession.log(QStringLiteral(">>>>You took ") + number(n) + u' ' + ValueRules::wormWord(n) +
-                     QStringLiteral(" from the team : ") + mSession.selectedTeamText());
-    }
+    mSession.finishWormCountEdit(mWormCountOnEnter, mWormCount->value());
     setCaption(Caption);
 }
 
 void TeamsPanel::amountwCommitted()
 {
     const int count = mWormCount->value();
-    if (count != mWormCountOnEnter && !mApplying)
-        emit wormCountEdited(mSession.selectedTeam(), mWormCountOnEnter, count);
+    if (count != mWormCountOnEnter) emit wormCountEdited(mSession.selectedTeam(), mWormCountOnEnter, count);
     mWormCountOnEnter = count;
 }
 
@@ -393,47 +349,14 @@ void TeamsPanel::chooseTeam(int k)
     teamsChange();
 }
 
-void TeamsPanel::applyWormCount(int team, int count)
-{
-    chooseTeam(team);
-    const QScopedValueRollback<bool> applying(mApplying, true);
-    mWormCountOnEnter = mWormCount->value();
-    mWormCount->setValue(count);
-    amountwExit();
-    // An edit still open in the box now starts from here.
-    mWormCountOnEnter = mWormCount->value();
-}
-
-void TeamsPanel::applyEnergy(int team, int row, int value)
-{
-    chooseTeam(team);
-    const QScopedValueRollback<bool> applying(mApplying, true);
-    mWorms->setCurrentRow(row);
-    mEnergy->setText(number(value));
-    changeEnergyClick();
-}
-
-void TeamsPanel::applyStrength(int team, int strength)
-{
-    chooseTeam(team);
-    const QScopedValueRollback<bool> applying(mApplying, true);
-    mAddingTeam = false;
-    mStrengthEdit->setText(number(strength));
-    strengthOkClick();
-}
-
-void TeamsPanel::startmsgConnectionFailed()
-{
-    setCaption(Caption);
-    if (!mTeams->isEnabled()) mTeams->setEnabled(true);
-}
-
 void TeamsPanel::wormCountChanged(int team)
 {
     if (mUpdating) return;
     if (team == mSession.selectedTeam()) {
         const QScopedValueRollback<bool> updating(mUpdating, true);
         mWormCount->setValue(mSession.gameData().wormCount(team));
+        // Changed from outside (an undo): a following edit starts from here.
+        mWormCountOnEnter = mWormCount->value();
     }
     if (team == mSession.shownTeam()) rebuildWormList(false);
 }

@@ -39,11 +39,6 @@ public:
     void raiseWormLimit(int n);
     /** Chooses team k as the user would (in a network game the host announces it), unless it is shown. */
     void chooseTeam(int k);
-    // Each sets a value of team as the user would (choosing the team first):
-    // stored, and in a network game sent and logged.
-    void applyWormCount(int team, int count);
-    void applyEnergy(int team, int row, int value);
-    void applyStrength(int team, int strength);
 
 signals:
     // The user's edits, with the values before and after.
@@ -78,7 +73,6 @@ private:
     void humanTeamCancelClick();
     void strengthOkClick();
     void strengthCloseClick();
-    void startmsgConnectionFailed();
 
     // Redraws from the session
     void wormCountChanged(int team);
@@ -116,5 +110,4 @@ private:
     int mWormCountOnEnter = 0;
     bool mAddingTeam = false;
     bool mUpdating = false; // a change made here: the session's echo is not redrawn
-    bool mApplying = false; // an edit made for the window's undo: not an edit of the user's
 };

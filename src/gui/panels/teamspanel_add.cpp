@@ -2,7 +2,6 @@
 // through the add button's menu and the two small panels.
 #include "core/error.h"
 #include "core/rules/valuerules.h"
-#include "core/session/channels.h"
 #include "gui/panels/teamspanel.h"
 
 #include <QAction>
@@ -46,13 +45,8 @@ void TeamsPanel::humanTeamOkClick()
     const int row = mHumanPlayerList->currentRow();
     if (row < 0 || row >= MaxPlayers)
         throw QuillError(QStringLiteral("List index out of bounds (") + number(row) + u')');
-    mSession.log(QStringLiteral(">>>>You added human team controlled by ") + mSession.playerName(row));
-    setCaption(QStringLiteral("Worms 2 Quillmark - Sending Human Team info. Please wait"));
-    mChannels.send(ChannelSet::Changes, 1, [&] { return ChannelSet::Fields{"Ha1", number(row).toLatin1()}; });
     const GameImage before = mSession.gameData();
-    const int count = mSession.gameData().teamCount();
-    if (count < MaxTeams) mSession.setTeamController(count, row);
-    if (mSession.addTeam(GameSession::TeamKind::Human, true)) emit teamAdded(before, mSession.gameData());
+    if (mSession.addHumanTeamFor(row)) emit teamAdded(before, mSession.gameData());
     mHumanPlayerList->clear();
     mAddTeamButton->setEnabled(true);
     setCaption(Caption);
@@ -100,26 +94,14 @@ void TeamsPanel::strengthOkClick()
         mSession.tell(QStringLiteral("Between 1 - 100"));
         return;
     }
-    const bool adding = mAddingTeam;
-    mSession.log(adding ? QStringLiteral(">>>You added computer team, strength ") + text
-                        : QStringLiteral(">>>You edited computer teams strength to ") + text);
     const GameImage before = mSession.gameData();
     const int team = mSession.selectedTeam();
-    const bool changed = mSession.addTeam(GameSession::TeamKind::Computer, adding, strength);
-    if (changed && !mApplying) {
-        if (adding)
-            emit teamAdded(before, mSession.gameData());
-        else if (before.teamController(team) != mSession.gameData().teamController(team))
+    if (mAddingTeam) {
+        if (mSession.addComputerTeam(strength, text)) emit teamAdded(before, mSession.gameData());
+    } else {
+        mSession.editComputerStrength(team, strength, text);
+        if (before.teamController(team) != mSession.gameData().teamController(team))
             emit strengthEdited(team, before.teamController(team) - ComputerStrengthBase, strength);
-    }
-    if (mSession.isNetworkGame()) {
-        setCaption(QStringLiteral("Worms 2 Quillmark - Sending Computer Team info. Please wait"));
-        mAddTeamButton->setEnabled(false);
-        mChannels.send(ChannelSet::Changes, 1, [&] {
-            return ChannelSet::Fields{adding ? "Ca1" : "Ca0", QByteArray(1, static_cast<char>(strength))};
-        });
-        mAddTeamButton->setEnabled(true);
-        setCaption(Caption);
     }
     mStrengthPanel->hide();
 }

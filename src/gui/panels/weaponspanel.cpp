@@ -4,7 +4,6 @@
 
 #include "core/game/weaponnames.h"
 #include "core/rules/valuerules.h"
-#include "core/session/channels.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/focustracker.h"
@@ -13,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSlider>
 
@@ -89,13 +89,19 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
     connect(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::editLeft);
 
     connect(&mSession, &GameSession::stockChanged, this, [this](int team, int weapon) {
+        const int value = mSession.gameData().weaponStock(team, weapon);
         if (team == mSession.shownTeam() && weapon < mValues->count())
-            mValues->item(weapon)->setText(number(mSession.gameData().weaponStock(team, weapon)));
+            mValues->item(weapon)->setText(number(value));
+        if (mUpdating || mSession.isPlayer()) return;
+        // Changed from outside (an undo): the box shows it, and a following edit starts from it.
+        if (team == mEditTeam && weapon == mEditWeapon) mStockOnEnter = value;
+        if (team == mSession.selectedTeam() && weapon == mValues->currentRow()) {
+            const QScopedValueRollback<bool> updating(mUpdating, true);
+            mValueBox->setValue(value);
+            mSlider->setValue(mValueBox->value());
+        }
     });
     connect(&mSession, &GameSession::setupReplaced, this, &WeaponsPanel::refreshStocks);
-    connect(&mChannels, &ChannelSet::connectionFailed, this, [this](int channel) {
-        if (channel == ChannelSet::Weapons) setCaption(Caption);
-    });
 }
 
 bool WeaponsPanel::eventFilter(QObject* watched, QEvent* event)
@@ -207,6 +213,8 @@ void WeaponsPanel::wepsnamesClick()
 
 void WeaponsPanel::wepamountChange()
 {
+    if (mUpdating) return;
+    const QScopedValueRollback<bool> updating(mUpdating, true);
     mCurrentValue = mValueBox->value();
     mSlider->setValue(mCurrentValue); // may come back through wepslideChange
     const int row = mValues->currentRow();
@@ -225,32 +233,13 @@ void WeaponsPanel::wepslideChange()
 void WeaponsPanel::wepamountExit()
 {
     mAsked = false;
-    if (!mSession.isNetworkGame()) {
-        mSession.setValueChanged(false);
-        return;
-    }
-    mNames->setEnabled(false);
-    mSlider->setEnabled(false);
-    mValueBox->setEnabled(false);
-    const int weapon = mNames->currentRow();
-    if (mSession.valueChanged()) {
-        setCaption(CaptionSending);
-        if (GameImage::validWeapon(weapon)) {
-            // The box's value as it stands at each send.
-            mChannels.send(ChannelSet::Weapons, 1, [&] {
-                return ChannelSet::Fields{number(weapon).toLatin1(), number(mValueBox->value()).toLatin1()};
-            });
-        }
-        setCaption(CaptionDone);
-    }
-    mSession.log(QStringLiteral(">>>>You Changed ") +
-                 (weapon >= 0 ? mNames->item(weapon)->text() : QString()) + QStringLiteral(" to ") +
-                 number(mValueBox->value()) + QStringLiteral(" for team : ") + mSession.selectedTeamText());
+    const bool networkGame = mSession.isNetworkGame();
+    mSession.finishWeaponEdit(mNames->currentRow(), mValueBox->value());
+    if (!networkGame) return;
     mNames->setEnabled(true);
     mSlider->setEnabled(true);
     mValueBox->setEnabled(true);
     setCaption(Caption);
-    mSession.setValueChanged(false);
 }
 
 void WeaponsPanel::editEntered()
@@ -269,17 +258,18 @@ void WeaponsPanel::editLeft()
     if (before != after) emit stockEdited(mEditTeam, mEditWeapon, before, after);
 }
 
-void WeaponsPanel::applyStock(int weapon, int value)
+void WeaponsPanel::showWeapon(int weapon)
 {
     selectWeaponRow(weapon);
     mValues->setCurrentRow(weapon);
     mValueBox->setEnabled(true);
     mSlider->setEnabled(true);
+    const QScopedValueRollback<bool> updating(mUpdating, true);
+    const int value = mSession.gameData().weaponStock(mSession.selectedTeam(), weapon);
     mValueBox->setValue(value);
     mSlider->setValue(mValueBox->value());
     // An edit still open in the box now starts from here.
     editEntered();
-    wepamountExit();
 }
 
 void WeaponsPanel::wepslideEnter(Qt::FocusReason reason)

@@ -28,11 +28,8 @@ public:
     void applyRole(GameSession::Role role);
     /** Runs the value box's or the slider's exit handling now when either holds an edit. */
     void commitPendingEdit();
-    /**
-     * Sets a stock of the team shown as the user would and leaves the box:
-     * stored, and in a network game sent and logged.
-     */
-    void applyStock(int weapon, int value);
+    /** Picks weapon in both lists as the program's choice (an undo shows what it changes). */
+    void showWeapon(int weapon);
 
 signals:
     /** The user left the value box or the slider with a stock changed. */
@@ -68,7 +65,8 @@ private:
     FocusTracker* mSliderFocus;
     int mCurrentValue = 0;
     bool mProgramSelectsWeapon = false;
-    bool mAsked = false; // the extra-worm question was asked for this edit
+    bool mAsked = false;    // the extra-worm question was asked for this edit
+    bool mUpdating = false; // the box shows a stock changed from outside: no edit of the user's
     // The stock being edited, as it was when the box or slider was entered.
     int mEditTeam = -1;
     int mEditWeapon = -1;

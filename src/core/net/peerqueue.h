@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/net/messagesend.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+
+// The messages for one peer, in the order they were made: one at a time, each
+// after the previous one was acknowledged, whatever their ports. The first
+// failure stops the queue: what waits behind it is dropped, because a peer
+// that missed one message must not apply the ones after it. Bounded: a push
+// beyond the bound is refused and the owner decides what the peer gets instead.
+class PeerQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxMessages = 1000;
+    static constexpr qsizetype MaxBytes = 2 * 1024 * 1024;
+
+    struct Message
+    {
+        quint16 port = 0;
+        QByteArray from;
+        QByteArray message;
+        /** A channel the peer may not have: a refused connect fails only this message. */
+        bool optional = false;
+        /** Called once with the message's outcome (NotSent when it was dropped). */
+        std::function<void(const MessageSend::Outcome&)> done;
+    };
+
+    /** address: the peer's address text; local: where the connections leave from (null: any). */
+    PeerQueue(QString address, QHostAddress local, QObject* parent = nullptr);
+    ~PeerQueue() override;
+
+    void setLimits(const MessageSend::Limits& limits) { mLimits = limits; }
+    const QString& address() const { return mAddress; }
+
+    /** Queues a message; false (and nothing queued) when the queue is full. */
+    bool push(Message message);
+    /** Drops every message not yet on its way (their done() gets NotSent). */
+    void dropWaiting();
+    /** Messages waiting or on their way. */
+    int pending() const { return static_cast<int>(mWaiting.size()) + (mInFlight ? 1 : 0); }
+
+signals:
+    /** A message was acknowledged. */
+    void delivered();
+    /** An optional message was refused (the peer does not listen on its port). */
+    void optionalRefused(quint16 port);
+    /** A message failed: the queue is empty now. */
+    void failed(const MessageSend::Outcome& outcome);
+    /** Nothing is waiting any more. */
+    void drained();
+
+private:
+    void sendNext();
+    void finished(const MessageSend::Outcome& outcome);
+
+    QString mAddress;
+    QHostAddress mLocal;
+    MessageSend::Limits mLimits;
+    std::deque<Message> mWaiting;
+    qsizetype mWaitingBytes = 0;
+    MessageSend* mInFlight = nullptr;
+    Message mCurrent;
+};

@@ -1,0 +1,100 @@
+#include "support/fakeplayer.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace TestSupport {
+
+QList<int> FakePlayer::allPorts()
+{
+    return {6711, 6712, 6744, 3077, 8696, 9884, 6713};
+}
+
+QList<int> FakePlayer::ordinaryPorts()
+{
+    return {6711, 6712, 6744, 3077, 8696, 9884};
+}
+
+FakePlayer::FakePlayer(const QString& address, const QList<int>& ports) : mAddress(address), mPorts(ports)
+{
+    startListening();
+}
+
+void FakePlayer::setBehaviour(Behaviour behaviour, int delayMs)
+{
+    mBehaviour = behaviour;
+    mDelayMs = delayMs;
+}
+
+void FakePlayer::stopListening()
+{
+    qDeleteAll(mServers);
+    mServers.clear();
+}
+
+bool FakePlayer::startListening()
+{
+    stopListening();
+    bool all = true;
+    for (int port : mPorts) {
+        auto* server = new QTcpServer(this);
+        all = server->listen(QHostAddress(mAddress), static_cast<quint16>(port)) && all;
+        connect(server, &QTcpServer::newConnection, this, [this, server, port] {
+            while (QTcpSocket* socket = server->nextPendingConnection())
+                serve(socket, port);
+        });
+        mServers.append(server);
+    }
+    return all;
+}
+
+bool FakePlayer::isListening() const
+{
+    return !mServers.isEmpty() && std::all_of(mServers.begin(), mServers.end(),
+                                              [](const QTcpServer* s) { return s->isListening(); });
+}
+
+QList<FakePlayer::Message> FakePlayer::on(int port) const
+{
+    QList<Message> found;
+    for (const Message& m : messages) {
+        if (m.port == port) found.append(m);
+    }
+    return found;
+}
+
+void FakePlayer::serve(QTcpSocket* socket, int port)
+{
+    // The connection outlives a server that stops listening, as a real one would.
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, port] {
+        // Frame by the two length fields.
+        const QByteArray data = socket->property("buffer").toByteArray() + socket->readAll();
+        socket->setProperty("buffer", data);
+        if (socket->property("whole").toBool() || data.size() < 4) return;
+        const int fromLength = data.left(4).toInt();
+        if (data.size() < 8 + fromLength) return;
+        const int msgLength = data.mid(4 + fromLength, 4).toInt();
+        if (data.size() < 8 + fromLength + msgLength) return;
+        socket->setProperty("whole", true);
+        messages.append({port, data.mid(4, fromLength), data.mid(8 + fromLength, msgLength)});
+        switch (mBehaviour) {
+        case Behaviour::Answers:
+            socket->write("OK              ");
+            break;
+        case Behaviour::Silent:
+            break;
+        case Behaviour::Slow:
+            QTimer::singleShot(mDelayMs, socket, [socket] { socket->write("OK              "); });
+            break;
+        case Behaviour::ClosesWithoutAnswer:
+            socket->close();
+            break;
+        }
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+} // namespace TestSupport
