@@ -111,7 +111,8 @@ private slots:
         }
 
         // Named once, left behind; later edits are not queued for it.
-        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 1,
+                                  10000);
         QVERIFY(host.copy.delivery().isBehind(1));
         host.session().changeOption(1, 150);
         QTRY_COMPARE_WITH_TIMEOUT(second.messages.size(), EditMessages.size() + 1, 3000);
@@ -140,7 +141,8 @@ private slots:
         first.stopListening();
         Host host;
         host.edit();
-        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 1,
+                                  5000);
         QVERIFY(first.startListening());
         QTRY_COMPARE_WITH_TIMEOUT(host.copy.delivery().status(1).state, Delivery::State::InStep, 15000);
         QVERIFY(host.copy.delivery().status(1).noSetupChannel);
@@ -169,7 +171,8 @@ private slots:
         QStringList said;
         for (const QList<QVariant>& line : lines)
             said << line.at(0).toString();
-        QVERIFY(said.contains(QStringLiteral("player1 (127.0.16.2) did not get the start: Connection refused.")));
+        QVERIFY(
+            said.contains(QStringLiteral("player1 (127.0.16.2) did not get the start: Connection refused.")));
     }
 };
 

@@ -53,15 +53,22 @@ void PeerQueue::finished(const MessageSend::Outcome& outcome)
     Message message = std::exchange(mCurrent, Message{});
     const bool onlyThisOne =
         outcome.ok() || (message.optional && outcome.failure == MessageSend::Failure::Refused);
-    if (!onlyThisOne) dropWaiting();
+    // After a failure nothing behind it may go: the peer would apply later messages without this one.
+    std::deque<Message> dropped;
+    if (!onlyThisOne) {
+        dropped.swap(mWaiting);
+        mWaitingBytes = 0;
+    }
     // The caller's answer may queue more (a reply, the next step): it goes behind what waits.
     if (message.done) message.done(outcome);
     if (outcome.ok())
         emit delivered();
-    else if (onlyThisOne)
-        emit optionalRefused(message.port);
-    else
+    else if (!onlyThisOne)
         emit failed(outcome);
+    const auto notSent = MessageSend::Outcome::of(MessageSend::Failure::NotSent, QStringLiteral("not sent"));
+    for (Message& m : dropped) {
+        if (m.done) m.done(notSent);
+    }
     if (!mInFlight) {
         if (mWaiting.empty())
             emit drained();

@@ -50,8 +50,6 @@ public:
 signals:
     /** A message was acknowledged. */
     void delivered();
-    /** An optional message was refused (the peer does not listen on its port). */
-    void optionalRefused(quint16 port);
     /** A message failed: the queue is empty now. */
     void failed(const MessageSend::Outcome& outcome);
     /** Nothing is waiting any more. */
