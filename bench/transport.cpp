@@ -2,13 +2,21 @@
 // minimal peer on plain blocking sockets doing the identical exchange
 // (connect, the two length-prefixed fields, the 16-byte acknowledgement,
 // close), run side by side in one process; then one message fanned out to 11
-// players on 127.0.0.2 .. 127.0.0.12. The last line is
-// "ratio throughput=T fanout=F": quillmark's messages per second over the
-// raw peer's, and quillmark's fan-out time over the raw peer's.
+// players on 127.0.0.2 .. 127.0.0.12 through the program's delivery (as the
+// window sends), against the raw peer sending to each in turn; then the same
+// fan-out with the first of the 11 players silent (it takes connections and
+// never answers). The last line is "ratio throughput=T fanout=F silent=S":
+// quillmark's messages per second over the raw peer's, quillmark's fan-out
+// time over the raw peer's, and the time until the other 10 players hold a
+// change with one silent over the healthy fan-out's time.
+#include "core/game/demogame.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
 #include "core/net/nmmsg.h"
 #include "core/net/senderpolicy.h"
+#include "core/session/catalogue.h"
+#include "core/session/delivery.h"
+#include "core/session/gamesession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr quint16 QuillPort = 47600;
 constexpr quint16 RawPort = 47601;
-constexpr quint16 QuillFanoutPort = 47602;
 constexpr quint16 RawFanoutPort = 47603;
 constexpr int Players = 11;
 
@@ -133,6 +140,28 @@ private:
     std::atomic<bool> mStopping{false};
     std::atomic<int> mServed{0};
     std::thread mThread;
+};
+
+// A player that takes connections and never answers: a listening socket nobody accepts from.
+class SilentServer
+{
+public:
+    SilentServer(const QHostAddress& address, quint16 port)
+    {
+        mFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(mFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        const sockaddr_in in = socketAddress(address, port);
+        if (::bind(mFd, reinterpret_cast<const sockaddr*>(&in), sizeof in) != 0 || ::listen(mFd, 1024) != 0) {
+            std::fprintf(stderr, "silent server: cannot listen on %s:%d\n", qPrintable(address.toString()),
+                         port);
+            std::exit(1);
+        }
+    }
+    ~SilentServer() { ::close(mFd); }
+
+private:
+    int mFd = -1;
 };
 
 // The raw peer's client: the same exchange on a blocking socket.
@@ -267,34 +296,57 @@ int main(int argc, char** argv)
     const Stats quill = summarise(quillSamples, quillSeconds);
     const Stats raw = summarise(rawSamples, rawSeconds);
 
-    // --- One message to 11 players ---
+    // --- One message to 11 players, as the window sends it, and with one of them silent ---
+    // The host's session: a network game of the host and the 11 players.
+    QStringList names{QStringLiteral("host")}, addresses{QStringLiteral("127.0.0.1")};
+    for (int p = 0; p < Players; ++p) {
+        names << QStringLiteral("player%1").arg(p + 1);
+        addresses << player(p).toString();
+    }
+    GameSession session;
+    session.loadImage(DemoGame::makeNetwork(names, addresses, 0));
+    session.decideRole();
+    // Apart, as two games: a player's messages go out in order, so the silent
+    // player's queue must not hold its own healthy messages.
+    Delivery delivery(session, QHostAddress());
+    Delivery withSilent(session, QHostAddress());
+    // Healthy players on the chat port; on the changes port the first player is silent.
+    const quint16 healthyPort = Catalogue::port(Catalogue::Chat);
+    const quint16 silentPort = Catalogue::port(Catalogue::Changes);
     std::vector<std::unique_ptr<TNMMSGServ>> quillPlayers;
     std::vector<std::unique_ptr<RawServer>> rawPlayers;
     for (int p = 0; p < Players; ++p) {
-        quillPlayers.push_back(makeServer(player(p), QuillFanoutPort));
+        quillPlayers.push_back(makeServer(player(p), healthyPort));
+        if (p > 0) quillPlayers.push_back(makeServer(player(p), silentPort));
         rawPlayers.push_back(std::make_unique<RawServer>(player(p), RawFanoutPort));
     }
-    client.Port = QuillFanoutPort;
-    std::vector<double> quillFanout, rawFanout;
-    const int before = received;
+    SilentServer silent(player(0), silentPort);
+    std::vector<double> quillFanout, rawFanout, silentFanout;
     for (int i = 0; i < fanouts; ++i) {
+        int before = received;
         auto t = Clock::now();
-        for (int p = 0; p < Players; ++p) { // as the window sends to its players
-            client.Host = player(p).toString();
-            client.SendMsg(Message);
-        }
+        delivery.sendToPlayers({Catalogue::Chat, From, Message});
+        drain(received, before + Players);
         quillFanout.push_back(microseconds(Clock::now() - t));
-        drain(received, before + (i + 1) * Players);
+
+        before = received;
+        t = Clock::now();
+        withSilent.sendToPlayers({Catalogue::Changes, From, Message});
+        drain(received, before + Players - 1);
+        silentFanout.push_back(microseconds(Clock::now() - t));
 
         t = Clock::now();
         for (int p = 0; p < Players; ++p)
             rawSend(player(p), RawFanoutPort, wire);
         rawFanout.push_back(microseconds(Clock::now() - t));
     }
-    std::sort(quillFanout.begin(), quillFanout.end());
-    std::sort(rawFanout.begin(), rawFanout.end());
-    const double quillFan = quillFanout[quillFanout.size() / 2];
-    const double rawFan = rawFanout[rawFanout.size() / 2];
+    const auto median = [](std::vector<double>& samples) {
+        std::sort(samples.begin(), samples.end());
+        return samples[samples.size() / 2];
+    };
+    const double quillFan = median(quillFanout);
+    const double rawFan = median(rawFanout);
+    const double silentFan = median(silentFanout);
 
     std::printf("transport: %d messages per side, %zu-byte exchange on loopback\n", rounds * perRound,
                 static_cast<size_t>(wire.size()) + MessageFraming::AcknowledgementSize);
@@ -303,6 +355,9 @@ int main(int argc, char** argv)
     std::printf("%-12s %12.0f %12.1f %12.1f\n", "raw socket", raw.perSecond, raw.median, raw.p99);
     std::printf("fan-out to %d players (127.0.0.2-%d), median of %d: quillmark %.0f us, raw socket %.0f us\n",
                 Players, 1 + Players, fanouts, quillFan, rawFan);
-    std::printf("ratio throughput=%.2f fanout=%.2f\n", throughputRatio, quillFan / rawFan);
+    std::printf("fan-out with player 1 silent, until the other %d hold it, median of %d: %.0f us\n",
+                Players - 1, fanouts, silentFan);
+    std::printf("ratio throughput=%.2f fanout=%.2f silent=%.2f\n", throughputRatio, quillFan / rawFan,
+                silentFan / quillFan);
     return 0;
 }
