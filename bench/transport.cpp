@@ -233,7 +233,9 @@ int main(int argc, char** argv)
         server->Port = port;
         server->TimeOut = 8000;
         server->setSenderPolicy(policy);
-        server->OnMSG = [&received](const QByteArray&, const QByteArray&) { ++received; };
+        server->OnMSG = [&received](const QByteArray&, const QByteArray&, const QHostAddress&) {
+            ++received;
+        };
         if (!server->listen(address)) {
             std::fprintf(stderr, "cannot listen on %s:%d\n", qPrintable(address.toString()), port);
             std::exit(1);

@@ -141,6 +141,14 @@ private slots:
         QTest::newRow("option beyond an int")
             << 6712 << QByteArray("\x01") << QByteArray("99999999999") << 4 << -1 << 0 << none;
         QTest::newRow("Ca1 empty") << 6712 << QByteArray("Ca1") << QByteArray() << 4 << -1 << 0 << none;
+        // A strength that 155 + strength cannot hold in a byte is refused, and not logged.
+        QTest::newRow("Ca1 strength 200")
+            << 6712 << QByteArray("Ca1") << QByteArray(1, char(200)) << 4 << -1 << 0 << none;
+        QTest::newRow("Ca0 strength 255")
+            << 6712 << QByteArray("Ca0") << QByteArray(1, char(255)) << 4 << -1 << 0 << none;
+        QTest::newRow("Ca0 strength 100")
+            << 6712 << QByteArray("Ca0") << QByteArray(1, 100) << 4 << 1128 << 255
+            << QStringLiteral(">>>>Host Edited Computer Team to Strength 100");
         QTest::newRow("Ha1 not a number")
             << 6712 << QByteArray("Ha1") << QByteArray("x") << 4 << -1 << 0 << none;
         QTest::newRow("option empty sender")

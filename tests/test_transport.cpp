@@ -46,7 +46,7 @@ std::unique_ptr<TNMMSGServ> makeServer(quint16 port, Received* into, int timeOut
     server->Port = port;
     server->TimeOut = timeOut;
     server->setSenderPolicy(SenderPolicy::create({ClientAddress.toString()}, false));
-    server->OnMSG = [into](const QByteArray& from, const QByteArray& msg) {
+    server->OnMSG = [into](const QByteArray& from, const QByteArray& msg, const QHostAddress&) {
         into->messages.append({from, msg});
     };
     server->OnRefused = [into](const QHostAddress& peer, int port) { into->refusals.append({peer, port}); };
@@ -269,7 +269,7 @@ private slots:
         Received got;
         QStringList order;
         auto server = makeServer(47103, &got);
-        server->OnMSG = [&](const QByteArray&, const QByteArray& msg) {
+        server->OnMSG = [&](const QByteArray&, const QByteArray& msg, const QHostAddress&) {
             order << QString::fromLatin1(msg) + QStringLiteral(" begins");
             if (msg == "first") {
                 // The GUI thread is inside this handler, yet the next message is acknowledged at once.
@@ -506,19 +506,27 @@ private slots:
     {
         QTest::addColumn<int>("senders");
         QTest::addColumn<int>("perSender");
-        QTest::addColumn<int>("closed"); // by the server within about a second
+        QTest::addColumn<bool>("players"); // the senders are the game's players
+        QTest::addColumn<int>("closed");   // by the server within about a second
         // Served at once: at most 32, of them at most 8 from one address.
-        QTest::newRow("one sender") << 1 << 40 << 32;
-        QTest::newRow("many senders") << 10 << 20 << 168;
+        QTest::newRow("one sender") << 1 << 40 << true << 32;
+        QTest::newRow("many senders") << 10 << 20 << true << 168;
+        // Senders outside the game share 4 of their own and never take a player's.
+        QTest::newRow("many strangers") << 10 << 20 << false << 196;
     }
     void connectionSlotsAreShared()
     {
         QFETCH(int, senders);
         QFETCH(int, perSender);
+        QFETCH(bool, players);
         QFETCH(int, closed);
         Received got;
         // The server waits long for a silent peer: only the cap closes connections here.
         auto server = makeServer(47111, &got, 60000);
+        QStringList allowed{ClientAddress.toString(), QStringLiteral("127.0.4.99")};
+        for (int s = 0; s < senders && players; ++s)
+            allowed << QStringLiteral("127.0.4.%1").arg(100 + s);
+        server->setSenderPolicy(SenderPolicy::create(allowed, false));
         std::vector<std::unique_ptr<QTcpSocket>> flood;
         int closedByServer = 0;
         for (int s = 0; s < senders; ++s) {
@@ -533,8 +541,8 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(closedByServer, closed, 1500);
 
-        // Another sender: with one sender's share taken it is served at once;
-        // with every slot taken it is closed at once.
+        // Another player: with one sender's share or the strangers' pool taken it is
+        // served at once; with every slot taken it is closed at once.
         const RawReply other = rawExchange(47111, QByteArrayLiteral("00000005other"), false,
                                            QHostAddress(QStringLiteral("127.0.4.99")));
         QCOMPARE(other.bytes.isEmpty(), closed == 168);
@@ -561,9 +569,10 @@ private slots:
     {
         QTest::addColumn<int>("fieldSize");
         QTest::addColumn<int>("taken"); // messages acknowledged before the server holds back
-        // Bound: 1,000 messages or 4 MiB (4,194,304 bytes); 210 of 19,998 bytes pass 4 MiB.
-        QTest::newRow("short messages") << 5 << 1000;
-        QTest::newRow("long messages") << 9999 << 210;
+        // One sender's share of the bound (1,000 messages or 4 MiB): a quarter, 250 messages or
+        // 1 MiB (1,048,576 bytes); 53 of 19,998 bytes pass 1 MiB.
+        QTest::newRow("short messages") << 5 << 250;
+        QTest::newRow("long messages") << 9999 << 53;
     }
     void floodAgainstABusyWindowIsBounded()
     {
@@ -592,7 +601,7 @@ private slots:
             QCOMPARE(acknowledged, taken);
             QCOMPARE(refused, 3);
             QCOMPARE(Inbox::instance().pending(), taken);
-            QVERIFY(Inbox::instance().pendingBytes() < 4194304 + 2 * fieldSize);
+            QVERIFY(Inbox::instance().pendingBytes() < 1048576 + 2 * fieldSize);
         }
         // The window applies them all, and the server acknowledges again.
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), taken, 10000);

@@ -199,10 +199,7 @@ void MainWindow::FormActivate()
     const QString gamePath = mSession->gamePath();
     if (!gamePath.isEmpty() && QDir(gamePath).exists() && !QDir(mSession->schemeFolder()).exists())
         QDir().mkdir(mSession->schemeFolder());
-    for (const QString& leftover : {QStringLiteral("Install.exe"), QStringLiteral("UnInstall.exe")}) {
-        if (QFile::exists(leftover)) QFile::remove(leftover);
-    }
-    if (QFile::exists(QStringLiteral("/wee.wee"))) QFile::remove(QStringLiteral("/wee.wee"));
+    Platform::removeInstallerLeftovers(gamePath);
 
     if (!mSession->playerAddress(0).isEmpty()) {
         QFrame* chat = mChat->frame();

@@ -37,6 +37,8 @@ constexpr int WormNameSize = 16;
 // Controllers 0..155 name a player; 156..255 are computer teams of strength value - 155.
 constexpr int LastHumanController = 155;
 constexpr int ComputerStrengthBase = 155;
+/** The highest computer strength a controller byte holds: 155 + 100 = 255. */
+constexpr int MaxComputerStrength = 100;
 
 // Extra worms 9 and 10 keep their health in these weapon stocks.
 constexpr int NinthWormWeapon = 1;

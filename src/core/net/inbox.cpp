@@ -14,11 +14,24 @@ Inbox& Inbox::instance()
     return *inbox;
 }
 
-void Inbox::post(Work work, qsizetype bytes)
+void Inbox::count(const Entry& entry, int sign)
+{
+    mBytes += sign * entry.bytes;
+    Held& held = mBySender[entry.sender];
+    held.messages += sign;
+    held.bytes += sign * entry.bytes;
+    if (held.messages <= 0) mBySender.remove(entry.sender);
+    if (!entry.host) {
+        mNotHost.messages += sign;
+        mNotHost.bytes += sign * entry.bytes;
+    }
+}
+
+void Inbox::post(Work work, qsizetype bytes, quint32 sender, bool host)
 {
     QMutexLocker lock(&mMutex);
-    mQueue.push_back({std::move(work), bytes});
-    mBytes += bytes;
+    mQueue.push_back({std::move(work), bytes, sender, host});
+    count(mQueue.back(), +1);
     // One wake-up of the GUI thread serves every message that comes before it
     // runs; while the GUI is busy, the end of its last BusyScope wakes it.
     if (mDrainPosted || mDrainOwed) return;
@@ -27,15 +40,21 @@ void Inbox::post(Work work, qsizetype bytes)
     scheduleDrain();
 }
 
-bool Inbox::roomLocked() const
+bool Inbox::roomLocked(quint32 sender, bool host) const
 {
-    return mQueue.size() < static_cast<size_t>(MaxPendingMessages) && mBytes < MaxPendingBytes;
+    if (mQueue.size() >= static_cast<size_t>(MaxPendingMessages) || mBytes >= MaxPendingBytes) return false;
+    const Held held = mBySender.value(sender);
+    if (held.messages >= MaxPendingMessages / SenderShare || held.bytes >= MaxPendingBytes / SenderShare)
+        return false;
+    const int othersMessages = MaxPendingMessages - MaxPendingMessages / HostReserve;
+    const qsizetype othersBytes = MaxPendingBytes - MaxPendingBytes / HostReserve;
+    return host || (mNotHost.messages < othersMessages && mNotHost.bytes < othersBytes);
 }
 
-bool Inbox::hasRoom() const
+bool Inbox::hasRoom(quint32 sender, bool host) const
 {
     QMutexLocker lock(&mMutex);
-    return roomLocked();
+    return roomLocked(sender, host);
 }
 
 int Inbox::pending() const
@@ -83,7 +102,7 @@ void Inbox::drain()
             }
             entry = std::move(mQueue.front());
             mQueue.pop_front();
-            mBytes -= entry.bytes;
+            count(entry, -1);
         }
         {
             BusyScope scope;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <deque>
@@ -11,7 +12,10 @@
 //
 // The waiting messages are bounded: while MaxPendingMessages messages or
 // MaxPendingBytes bytes wait, the servers acknowledge no new message (the
-// senders see their send fail) until the window has applied some.
+// senders see their send fail) until the window has applied some. Within
+// that bound each sender holds at most a quarter, and the senders other than
+// the host together at most three quarters, so one sender filling its share
+// never delays another's messages, and the host's always find room.
 class Inbox : public QObject
 {
     Q_OBJECT
@@ -21,18 +25,24 @@ public:
 
     static constexpr int MaxPendingMessages = 1000;
     static constexpr qsizetype MaxPendingBytes = 4 * 1024 * 1024;
+    /** What one sender may hold of the bound. */
+    static constexpr int SenderShare = 4; // a quarter
+    /** The part of the bound only the host may use. */
+    static constexpr int HostReserve = 4; // a quarter
 
     static Inbox& instance();
 
     /**
      * Queues work (thread-safe); it runs on the GUI thread once nothing is
      * busy. bytes is what it holds (a message's two fields), counted against
-     * the bound; the work is queued whether or not there is room.
+     * the bound and the share of sender (an IPv4 address; host: the host's);
+     * the work is queued whether or not there is room.
      */
-    void post(Work work, qsizetype bytes = 0);
+    void post(Work work, qsizetype bytes = 0, quint32 sender = 0, bool host = true);
 
-    /** True while fewer than MaxPendingMessages and less than MaxPendingBytes wait (thread-safe). */
-    bool hasRoom() const;
+    /** True while the bound, sender's share and (but for the host) the others' part have room (thread-safe).
+     */
+    bool hasRoom(quint32 sender = 0, bool host = true) const;
 
     /** Messages waiting, including those on their way to the GUI thread (thread-safe). */
     int pending() const;
@@ -60,18 +70,28 @@ private:
     {
         Work work;
         qsizetype bytes;
+        quint32 sender;
+        bool host;
+    };
+    struct Held
+    {
+        int messages = 0;
+        qsizetype bytes = 0;
     };
 
     Inbox() = default;
-    bool roomLocked() const;
+    bool roomLocked(quint32 sender, bool host) const;
+    void count(const Entry& entry, int sign);
     void scheduleDrain();
     void drain();
 
     mutable QMutex mMutex;
-    std::deque<Entry> mQueue;  // under mMutex
-    qsizetype mBytes = 0;      // under mMutex
-    bool mDrainPosted = false; // under mMutex: a drain is on its way to the GUI thread
-    bool mDrainOwed = false;   // under mMutex: a drain found the GUI busy; the last BusyScope posts it
+    std::deque<Entry> mQueue;       // under mMutex
+    qsizetype mBytes = 0;           // under mMutex
+    QHash<quint32, Held> mBySender; // under mMutex
+    Held mNotHost;                  // under mMutex: what the senders other than the host hold
+    bool mDrainPosted = false;      // under mMutex: a drain is on its way to the GUI thread
+    bool mDrainOwed = false;        // under mMutex: a drain found the GUI busy; the last BusyScope posts it
 
     // GUI thread only.
     int mBusyDepth = 0;

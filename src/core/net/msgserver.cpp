@@ -51,13 +51,14 @@ struct Listener : QObject
 
     bool listen(const QHostAddress& address, quint16 port);
     void acceptPending();
-    void handOver(const QByteArray& from, const QByteArray& msg);
+    void handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host);
     void refused(quint32 peer);
-    void ended(QObject* connection, quint32 peer);
+    void ended(QObject* connection, quint32 peer, bool stranger);
 
     Settings settings;
     QTcpServer* server = nullptr;
     int live = 0;
+    int liveStrangers = 0;
     QHash<quint32, int> livePerSender;
     // Ended connections, deleted when the next one comes (at most the live
     // ones of before): cheaper than a deferred delete, which wakes the thread.
@@ -73,8 +74,9 @@ namespace {
 class Connection : public QObject
 {
 public:
-    Connection(Listener* listener, QTcpSocket* socket, quint32 peer, bool allowed)
-        : QObject(listener), mListener(listener), mSocket(socket), mPeer(peer), mAllowed(allowed)
+    Connection(Listener* listener, QTcpSocket* socket, quint32 peer, PolicyHolder::Rank rank)
+        : QObject(listener), mListener(listener), mSocket(socket), mPeer(peer),
+          mAllowed(rank != PolicyHolder::Rank::Stranger), mHost(rank == PolicyHolder::Rank::Host)
     {
         socket->setParent(this);
         connect(socket, &QIODevice::readyRead, this, [this] { read(); });
@@ -119,7 +121,7 @@ private:
         // The window is far behind: no acknowledgement, the sender sees the
         // connection end without one. (A refused sender's message is dropped,
         // so it takes no room.)
-        if (mAllowed && !Inbox::instance().hasRoom()) {
+        if (mAllowed && !Inbox::instance().hasRoom(mPeer, mHost)) {
             finish(false);
             return;
         }
@@ -132,7 +134,7 @@ private:
             return;
         }
         if (mAllowed)
-            mListener->handOver(mFraming.from(), mFraming.message());
+            mListener->handOver(mFraming.from(), mFraming.message(), mPeer, mHost);
         else
             mListener->refused(mPeer);
         mTimer.start(mListener->settings.timeOut, this); // now for the peer's close
@@ -147,7 +149,7 @@ private:
             mSocket->close();
         else
             mSocket->abort();
-        mListener->ended(this, mPeer);
+        mListener->ended(this, mPeer, !mAllowed);
     }
 
     Listener* mListener;
@@ -156,6 +158,7 @@ private:
     MessageFraming mFraming;
     quint32 mPeer;
     bool mAllowed;
+    bool mHost;
     bool mWhole = false;
     bool mAcknowledged = false;
     bool mFinished = false;
@@ -272,6 +275,18 @@ void Listener::acceptPending()
     while (QTcpSocket* socket = server->nextPendingConnection()) {
         const QHostAddress address = socket->peerAddress();
         const quint32 peer = address.toIPv4Address();
+        const PolicyHolder::Rank rank = settings.policy->rank(address);
+        if (rank == PolicyHolder::Rank::Stranger) {
+            // Senders outside the game share a small pool of their own: they never take a player's slot.
+            if (liveStrangers >= settings.maxStrangers) {
+                socket->abort();
+                delete socket;
+                continue;
+            }
+            ++liveStrangers;
+            new Connection(this, socket, peer, rank);
+            continue;
+        }
         const int fromPeer = livePerSender.value(peer);
         if (live >= settings.maxConnections || fromPeer >= settings.maxPerSender) {
             // Too many at once, or more than this sender's share: closed straight away.
@@ -281,25 +296,29 @@ void Listener::acceptPending()
         }
         ++live;
         livePerSender.insert(peer, fromPeer + 1);
-        new Connection(this, socket, peer, settings.policy->allows(address));
+        new Connection(this, socket, peer, rank);
     }
 }
 
-void Listener::ended(QObject* connection, quint32 peer)
+void Listener::ended(QObject* connection, quint32 peer, bool stranger)
 {
     endedConnections.push_back(connection);
+    if (stranger) {
+        --liveStrangers;
+        return;
+    }
     --live;
     const auto found = livePerSender.find(peer);
     if (found != livePerSender.end() && --*found <= 0) livePerSender.erase(found);
 }
 
-void Listener::handOver(const QByteArray& from, const QByteArray& msg)
+void Listener::handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host)
 {
     Inbox::instance().post(
-        [owner = settings.owner, from, msg] {
-            if (owner && owner->OnMSG) owner->OnMSG(from, msg);
+        [owner = settings.owner, from, msg, peer] {
+            if (owner && owner->OnMSG) owner->OnMSG(from, msg, QHostAddress(peer));
         },
-        from.size() + msg.size());
+        from.size() + msg.size(), peer, host);
 }
 
 void Listener::refused(quint32 peer)

@@ -25,6 +25,9 @@ public:
     void set(std::shared_ptr<const SenderPolicy> policy);
     /** Without a policy every sender is refused. */
     bool allows(const QHostAddress& peer) const;
+    /** Strangers are refused; the host's messages always find room in the Inbox. */
+    enum class Rank { Stranger, Player, Host };
+    Rank rank(const QHostAddress& peer) const;
 
 private:
     mutable QMutex mMutex;
@@ -35,8 +38,9 @@ struct Settings
 {
     QPointer<TNMMSGServ> owner; // whose OnMSG and OnRefused run; made on the GUI thread
     int timeOut = 8000;         // ms for the peer's message and, after the acknowledgement, its close
-    int maxConnections = 32;    // served at once; more are closed at once
+    int maxConnections = 32;    // served at once from allowed senders; more are closed at once
     int maxPerSender = 8;       // of those, from one address
+    int maxStrangers = 4;       // served at once from senders the policy refuses, apart from the others
     std::shared_ptr<PolicyHolder> policy;
 };
 

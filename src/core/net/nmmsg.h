@@ -64,14 +64,17 @@ public:
 
     int Port = 6711;
     int TimeOut = 0; // ms a peer may take to send its message and to close; 0 = 8000
-    std::function<void(const QByteArray& from, const QByteArray& msg)> OnMSG;
+    /** A message received whole, with the address it came from. */
+    std::function<void(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)> OnMSG;
     /** A message from a sender the policy refuses was dropped (on the GUI thread, through the Inbox). */
     std::function<void(const QHostAddress& peer, int port)> OnRefused;
 
-    /** The most connections served at once; more are closed at once. */
+    /** The most connections from allowed senders served at once; more are closed at once. */
     static constexpr int MaxConnections = 32;
     /** The most of them from one sender address, so one sender cannot hold them all. */
     static constexpr int MaxConnectionsPerSender = 8;
+    /** Senders the policy refuses share this many of their own, so they never take a player's. */
+    static constexpr int MaxStrangerConnections = 4;
 
     /**
      * Starts listening on address:Port; false (silently) when the port cannot

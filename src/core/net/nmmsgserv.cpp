@@ -34,6 +34,17 @@ bool PolicyHolder::allows(const QHostAddress& peer) const
     return policy && policy->allows(peer);
 }
 
+PolicyHolder::Rank PolicyHolder::rank(const QHostAddress& peer) const
+{
+    std::shared_ptr<const SenderPolicy> policy;
+    {
+        QMutexLocker lock(&mMutex);
+        policy = mPolicy;
+    }
+    if (!policy || !policy->allows(peer)) return Rank::Stranger;
+    return policy->isHost(peer) ? Rank::Host : Rank::Player;
+}
+
 } // namespace MsgServer
 
 struct TNMMSGServ::Private
@@ -66,6 +77,7 @@ bool TNMMSGServ::listen(const QHostAddress& address)
     settings.timeOut = TimeOut > 0 ? TimeOut : DefaultTimeOut;
     settings.maxConnections = MaxConnections;
     settings.maxPerSender = MaxConnectionsPerSender;
+    settings.maxStrangers = MaxStrangerConnections;
     settings.policy = d->policy;
     d->listener = MsgServer::start(settings, address, static_cast<quint16>(Port));
     return d->listener != nullptr;

@@ -16,28 +16,30 @@ QHostAddress normalised(const QHostAddress& address)
 } // namespace
 
 std::shared_ptr<SenderPolicy> SenderPolicy::create(const QStringList& addresses, bool acceptOwnAddresses,
-                                                   const QHostAddress& extraOwn)
+                                                   const QHostAddress& extraOwn, const QString& host,
+                                                   bool ownIsHost)
 {
     auto policy = std::make_shared<SenderPolicy>();
-    QList<QHostAddress> known;
     if (acceptOwnAddresses) {
-        known = QNetworkInterface::allAddresses();
-        if (!extraOwn.isNull()) known.append(extraOwn);
+        QList<QHostAddress> own = QNetworkInterface::allAddresses();
+        if (!extraOwn.isNull()) own.append(extraOwn);
+        policy->addAllowed(own, ownIsHost);
     }
-    for (const QString& text : addresses) {
-        if (text.isEmpty()) continue;
+    const auto allow = [&](const QString& text, bool isHost) {
+        if (text.isEmpty()) return;
         QHostAddress address;
         if (address.setAddress(text)) {
-            known.append(address);
-            continue;
+            policy->addAllowed({address}, isHost);
+            return;
         }
         // A host name: resolved once in the background; refused until then.
         std::weak_ptr<SenderPolicy> weak = policy;
-        QHostInfo::lookupHost(text, [weak](const QHostInfo& info) {
-            if (auto alive = weak.lock()) alive->addAllowed(info.addresses());
+        QHostInfo::lookupHost(text, [weak, isHost](const QHostInfo& info) {
+            if (auto alive = weak.lock()) alive->addAllowed(info.addresses(), isHost);
         });
-    }
-    policy->addAllowed(known);
+    };
+    for (const QString& text : addresses)
+        allow(text, !host.isEmpty() && text == host);
     return policy;
 }
 
@@ -46,11 +48,13 @@ std::shared_ptr<SenderPolicy> SenderPolicy::refuseAll()
     return std::make_shared<SenderPolicy>();
 }
 
-void SenderPolicy::addAllowed(const QList<QHostAddress>& addresses)
+void SenderPolicy::addAllowed(const QList<QHostAddress>& addresses, bool host)
 {
     QMutexLocker lock(&mMutex);
-    for (const QHostAddress& address : addresses)
+    for (const QHostAddress& address : addresses) {
         mAllowed.append(normalised(address));
+        if (host) mHost.append(normalised(address));
+    }
 }
 
 bool SenderPolicy::allows(const QHostAddress& peer) const
@@ -58,4 +62,11 @@ bool SenderPolicy::allows(const QHostAddress& peer) const
     const QHostAddress address = normalised(peer);
     QMutexLocker lock(&mMutex);
     return mAllowed.contains(address);
+}
+
+bool SenderPolicy::isHost(const QHostAddress& peer) const
+{
+    const QHostAddress address = normalised(peer);
+    QMutexLocker lock(&mMutex);
+    return mHost.contains(address);
 }

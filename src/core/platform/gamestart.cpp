@@ -105,7 +105,7 @@ QString executableIn(const QString& folder)
     return exact;
 }
 
-void start(const Request& request)
+qint64 start(const Request& request)
 {
     if (request.gameFolder.isEmpty())
         throw QuillError(QStringLiteral("The game folder is not known: the registry has no W2Path and no "
@@ -136,10 +136,12 @@ void start(const Request& request)
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached())
+    qint64 id = 0;
+    if (!process.startDetached(&id))
         throw QuillError(ExeName + QStringLiteral(" could not be started (") +
                          QDir::toNativeSeparators(process.program()) + QStringLiteral(": ") +
                          process.errorString() + u')');
+    return id;
 }
 
 } // namespace GameStart

@@ -19,11 +19,12 @@ struct Request
 QString executableIn(const QString& folder);
 
 /**
- * Starts the game without waiting for it, its working folder the game folder.
- * Raises QuillError naming the cause when it cannot: no game folder, no
- * worms2.exe or one that cannot run, no launcher, no wine, a Wine without
- * 32-bit support for a 32-bit game, or a process that did not start.
+ * Starts the game without waiting for it, its working folder the game folder,
+ * and returns the started process's id. Raises QuillError naming the cause
+ * when it cannot: no game folder, no worms2.exe or one that cannot run, no
+ * launcher, no wine, a Wine without 32-bit support for a 32-bit game, or a
+ * process that did not start.
  */
-void start(const Request& request);
+qint64 start(const Request& request);
 
 } // namespace GameStart

@@ -74,9 +74,9 @@ void writeLastGame()
 #endif
 }
 
-void startGame(const QString& gameFolder, const QString& launcher)
+qint64 startGame(const QString& gameFolder, const QString& launcher)
 {
-    GameStart::start({gameFolder, launcher, QProcessEnvironment::systemEnvironment()});
+    return GameStart::start({gameFolder, launcher, QProcessEnvironment::systemEnvironment()});
 }
 
 void openUrl(const QString& url)

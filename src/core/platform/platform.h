@@ -27,9 +27,21 @@ void writeLastGame();
 /**
  * Starts worms2.exe of gameFolder without waiting for it, in that folder:
  * through launcher when given, else directly on Windows and through wine
- * elsewhere. Raises QuillError naming the cause when the start cannot happen.
+ * elsewhere, and returns the started process's id. Raises QuillError naming
+ * the cause when the start cannot happen.
  */
-void startGame(const QString& gameFolder, const QString& launcher);
+qint64 startGame(const QString& gameFolder, const QString& launcher);
+
+/** Whether the process of that id (from startGame) still runs. */
+bool isRunning(qint64 processId);
+
+/**
+ * Removes what the game's installer leaves behind: "Install.exe" and
+ * "UnInstall.exe" in the game folder and, on Windows, "wee.wee" at the root
+ * of its drive. Only regular files are removed, never through a link, and
+ * nothing outside those places; failures are passed over.
+ */
+void removeInstallerLeftovers(const QString& gameFolder);
 
 /** Opens a web page in the user's browser. */
 void openUrl(const QString& url);

@@ -47,15 +47,16 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
         };
         mServers[static_cast<size_t>(c)] = server;
     }
-    using Receiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
-    const std::pair<Channel, Receiver> receivers[] = {
+    using CatalogueReceiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
+    const std::pair<Channel, CatalogueReceiver> receivers[] = {
         {Catalogue::Chat, &Receivers::chat},   {Catalogue::Changes, &Receivers::changes},
         {Catalogue::Start, &Receivers::start}, {Catalogue::Weapons, &Receivers::weapons},
         {Catalogue::Worms, &Receivers::worms}, {Catalogue::Energy, &Receivers::energy},
     };
     for (const auto& [channel, receiver] : receivers)
-        setReceiver(channel,
-                    [this, receiver](const QByteArray& f, const QByteArray& m) { receiver(mSession, f, m); });
+        setReceiver(channel, [this, receiver](const QByteArray& f, const QByteArray& m, const QHostAddress&) {
+            receiver(mSession, f, m);
+        });
     // Until told otherwise, no server takes messages from anyone.
     for (TNMMSGServ* server : mServers)
         server->setSenderPolicy(SenderPolicy::refuseAll());
@@ -72,8 +73,7 @@ void ChannelSet::listen()
     mListening = true;
 }
 
-void ChannelSet::setReceiver(Channel channel,
-                             std::function<void(const QByteArray&, const QByteArray&)> receiver)
+void ChannelSet::setReceiver(Channel channel, Receiver receiver)
 {
     mServers[channel]->OnMSG = std::move(receiver);
 }
@@ -94,14 +94,16 @@ void ChannelSet::applySenderPolicies()
     QStringList players;
     for (int j = 0; j < std::max(1, mSession.pristine().usedPlayerCount()); ++j)
         players.append(mSession.playerAddress(j));
-    const auto chat = SenderPolicy::create(players, isHost, own);
-    const auto host = SenderPolicy::create({players.at(0)}, isHost, own);
+    // The host's messages always find room (see Inbox): on the host's own copy, its own.
+    const auto chat = SenderPolicy::create(players, isHost, own, players.at(0), isHost);
+    const auto host = SenderPolicy::create({players.at(0)}, isHost, own, players.at(0), isHost);
     mServers[Catalogue::Chat]->setSenderPolicy(chat);
     for (Channel c :
          {Catalogue::Changes, Catalogue::Start, Catalogue::Weapons, Catalogue::Worms, Catalogue::Energy})
         mServers[c]->setSenderPolicy(host);
-    mServers[Catalogue::Setup]->setSenderPolicy(isHost ? SenderPolicy::create(players.mid(1), false)
-                                                       : SenderPolicy::create({players.at(0)}, false));
+    mServers[Catalogue::Setup]->setSenderPolicy(
+        isHost ? SenderPolicy::create(players.mid(1), false)
+               : SenderPolicy::create({players.at(0)}, false, {}, players.at(0)));
 }
 
 void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port)

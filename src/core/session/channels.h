@@ -33,8 +33,10 @@ public:
     void applySenderPolicies();
 
     TNMMSGServ* server(Channel channel) const { return mServers[channel]; }
+    using Receiver =
+        std::function<void(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)>;
     /** Where received messages of a channel go (the receivers by default). */
-    void setReceiver(Channel channel, std::function<void(const QByteArray&, const QByteArray&)> receiver);
+    void setReceiver(Channel channel, Receiver receiver);
 
 private:
     void noteRefused(Channel channel, const QHostAddress& peer, int port);

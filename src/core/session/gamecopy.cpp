@@ -25,9 +25,10 @@ GameCopy::GameCopy(const QHostAddress& listen, QObject* parent)
       mBroadcaster(new Broadcaster(*mSession, *mDelivery, this)),
       mSync(new SetupSync(*mSession, *mDelivery, *mBroadcaster, this))
 {
-    mChannels->setReceiver(Catalogue::Setup, [this](const QByteArray& from, const QByteArray& msg) {
-        mSync->receive(from, msg);
-    });
+    mChannels->setReceiver(Catalogue::Setup,
+                           [this](const QByteArray& from, const QByteArray& msg, const QHostAddress& peer) {
+                               mSync->receive(from, msg, peer);
+                           });
     mDelivery->setCatchUp([this](int player) { mSync->sendSetupTo(player, false); });
     connect(mDelivery, &Delivery::statusChanged, this, &GameCopy::playerStatusChanged);
     connect(mDelivery, &Delivery::unreachable, this, &GameCopy::playerUnreachable);

@@ -60,7 +60,12 @@ void GameSession::save()
 
 void GameSession::openGame()
 {
-    Platform::startGame(mGamePath, mLauncher);
+    mGameProcess = Platform::startGame(mGamePath, mLauncher);
+}
+
+bool GameSession::gameRunning() const
+{
+    return Platform::isRunning(mGameProcess);
 }
 
 void GameSession::startGame()
@@ -225,8 +230,30 @@ void GameSession::restoreGameData(const GameImage& image)
     touched();
 }
 
-void GameSession::log(const QString& line)
+namespace {
+
+// A line stays one line, whatever a peer sent: control characters (line
+// breaks, escape sequences, zero bytes) are shown as their visible symbols.
+QString oneLine(QString line)
 {
+    for (QChar& c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            c = QChar(char16_t(0x2400 + u)); // the control pictures: U+2400 NUL ... U+241F
+        else if (u == 0x7f)
+            c = QChar(char16_t(0x2421)); // DEL
+        else if (u >= 0x80 && u < 0xa0)
+            c = QChar(char16_t(0xfffd));
+    }
+    return line;
+}
+
+} // namespace
+
+void GameSession::log(const QString& text)
+{
+    // The chat view and the transcript show the same line.
+    const QString line = oneLine(text);
     emit logged(line);
     if (mTranscript.isOpen()) {
         mTranscript.write(line.toUtf8() + '\n');

@@ -54,6 +54,8 @@ public:
     void openGame();
     /** Saves, then opens the game. */
     void startGame();
+    /** The game this copy opened last still runs. */
+    bool gameRunning() const;
 
     const GameImage& gameData() const { return mGameData; }
     /** The image as loaded: the source of every name shown and of the players' addresses. */
@@ -159,8 +161,8 @@ public:
     /** Makes team a computer team of strength (typed as typed). */
     void editComputerStrength(int team, int strength, const QString& typed);
 
-    /** Appends a line to the chat view (and the transcript). */
-    void log(const QString& line);
+    /** Appends a line to the chat view (and the transcript); control characters show as visible marks. */
+    void log(const QString& text);
     /** A plain message box for the user. */
     void tell(const QString& text);
 
@@ -199,6 +201,7 @@ private:
     QString mGamePath;
     QString mLogon;
     QString mLauncher;
+    qint64 mGameProcess = 0;
     QFile mTranscript;
     GameImage mGameData;
     GameImage mPristine;

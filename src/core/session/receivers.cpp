@@ -63,13 +63,18 @@ void chat(GameSession& session, const QByteArray& from, const QByteArray& msg)
 void changes(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
-        if (from == "Ca1" && !msg.isEmpty()) {
-            const int strength = static_cast<unsigned char>(msg.at(0));
+        // A strength the controller byte cannot hold as a computer team's changes nothing.
+        const auto strengthIn = [](const QByteArray& field) {
+            const int strength = field.isEmpty() ? 0 : static_cast<unsigned char>(field.at(0));
+            return strength >= 1 && strength <= MaxComputerStrength ? strength : 0;
+        };
+        if (from == "Ca1" && strengthIn(msg) > 0) {
+            const int strength = strengthIn(msg);
             session.addTeam(GameSession::TeamKind::Computer, true, strength);
             session.log(QStringLiteral(">>>>Host Added Computer Team, Strength ") + number(strength));
         }
-        if (from == "Ca0" && !msg.isEmpty()) {
-            const int strength = static_cast<unsigned char>(msg.at(0));
+        if (from == "Ca0" && strengthIn(msg) > 0) {
+            const int strength = strengthIn(msg);
             session.setTeamController(session.hostTeam(), strength + ComputerStrengthBase);
             session.log(QStringLiteral(">>>>Host Edited Computer Team to Strength ") + number(strength));
         }
@@ -96,7 +101,11 @@ void changes(GameSession& session, const QByteArray& from, const QByteArray& msg
 void start(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
-        if (from == "Go") {
+        if (from == "Go" && session.gameRunning()) {
+            // A second start for a game that is running here already is not obeyed.
+            session.log(QStringLiteral("The host started the game again; the game started here before is "
+                                       "still running, so it is not started twice."));
+        } else if (from == "Go") {
             try {
                 session.startGame();
             } catch (const QuillError& error) {

@@ -9,6 +9,8 @@
 #include "core/session/delivery.h"
 #include "core/session/gamesession.h"
 
+#include <QDateTime>
+
 using namespace GameLayout;
 
 namespace {
@@ -69,31 +71,71 @@ void SetupSync::askHost()
     }
 }
 
-void SetupSync::receive(const QByteArray& from, const QByteArray& msg)
+void SetupSync::receive(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)
 {
     if (mSession.isPlayer()) {
         if (from == SetupFollows) takeSetup(msg);
         if (from == AskForCheck) answerCheck();
     } else if (mSession.isHost()) {
-        if (from == PlayersSetup) takePlayerSetup(msg);
-        if (from == AskForSetup) {
-            bool ok = false;
-            const int player = msg.toInt(&ok);
-            if (ok && player >= 1 && player < mSession.playerCount()) {
-                // A player the host had given up on asks itself: it is back.
-                if (mDelivery.isBehind(player))
-                    mDelivery.bringBackNow(player);
-                else
-                    sendSetupTo(player, false);
-            }
-        }
+        if (from == PlayersSetup) takePlayerSetup(msg, peer);
+        if (from == AskForSetup) answerAsk(msg, peer);
     }
+}
+
+int SetupSync::senderIndex(const QByteArray& index, const QHostAddress& peer, const QString& what)
+{
+    bool ok = false;
+    const int player = index.toInt(&ok);
+    if (!ok || player < 1 || player >= mSession.playerCount()) return -1;
+    bool v4 = false;
+    const QHostAddress sender(peer.toIPv4Address(&v4));
+    const auto at = [&](int p) { return v4 && QHostAddress(mSession.playerAddress(p)) == sender; };
+    if (at(player)) return player;
+    // A player known by a host name: accepted unless the sender is another player by its address.
+    if (QHostAddress named; !named.setAddress(mSession.playerAddress(player))) {
+        bool another = false;
+        for (int p = 1; p < mSession.playerCount(); ++p)
+            another = another || (p != player && at(p));
+        if (!another) return player;
+    }
+    // Another player's address: nobody speaks for another.
+    mSession.log(QStringLiteral("Ignored ") + what + QStringLiteral(" from ") +
+                 (v4 ? sender : peer).toString() + QStringLiteral(" on port 6713: it named ") +
+                 playerText(player) + QStringLiteral(", another player."));
+    return -1;
+}
+
+void SetupSync::answerAsk(const QByteArray& msg, const QHostAddress& peer)
+{
+    const int player = senderIndex(msg, peer, QStringLiteral("a request for the setup"));
+    if (player < 0) return;
+    // A player the host had given up on asks itself: it is back.
+    if (mDelivery.isBehind(player)) {
+        mDelivery.bringBackNow(player);
+        return;
+    }
+    // One whole setup at a time: asks while one is on its way, or just went out, are answered by it.
+    const auto p = static_cast<size_t>(player);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (mSetupPending[p] || (mSetupSentAt[p] != 0 && now - mSetupSentAt[p] < MergeAsksMs)) return;
+    sendSetupTo(player, false);
 }
 
 void SetupSync::takeSetup(const QByteArray& text)
 {
     const std::optional<GameImage> setup = Setup::decode(text, mSession.gameData());
     if (!setup) return; // not a setup: dropped whole
+    // Held to what the option boxes and the other messages allow, or refused whole.
+    for (const OptionRules::Option& option : OptionRules::all()) {
+        const int value = OptionRules::read(*setup, option);
+        if (value < option.minimum || value > option.maximum) {
+            mSession.log(QStringLiteral("Ignored the host's setup: ") + QString::fromLatin1(option.control) +
+                         u' ' + QString::number(value) + QStringLiteral(" is outside ") +
+                         QString::number(option.minimum) + QStringLiteral(" to ") +
+                         QString::number(option.maximum) + u'.');
+            return;
+        }
+    }
     mCaughtUp = true;
     mRetry.stop();
     mSession.applySetup(*setup);
@@ -129,13 +171,13 @@ void SetupSync::checkPlayers()
     mCheckDeadline.start(CheckAnswerMs);
 }
 
-void SetupSync::takePlayerSetup(const QByteArray& msg)
+void SetupSync::takePlayerSetup(const QByteArray& msg, const QHostAddress& peer)
 {
     const qsizetype blank = msg.indexOf(' ');
     if (blank < 0) return;
-    bool ok = false;
-    const int player = msg.left(blank).toInt(&ok);
-    if (!ok) return;
+    const int player = senderIndex(msg.left(blank), peer, QStringLiteral("an answer to the check"));
+    if (player < 0) return;
+    // Only from a player that was asked, and only once.
     auto it = std::find_if(mCheck.begin(), mCheck.end(), [&](const Answer& a) { return a.player == player; });
     if (it == mCheck.end() || it->answered) return;
     const std::optional<GameImage> setup = Setup::decode(msg.mid(blank + 1), mSession.gameData());
@@ -182,9 +224,12 @@ void SetupSync::sendWholeSetup()
 void SetupSync::sendSetupTo(int player, bool noteReplay)
 {
     const int team = mBroadcaster.announcedTeam();
+    mSetupPending[static_cast<size_t>(player)] = true;
     mDelivery.send(
         player, {Catalogue::Setup, SetupFollows, Setup::encode(mSession.gameData())},
         onSetupChannel([this, player, team, noteReplay](const MessageSend::Outcome& outcome) {
+            mSetupPending[static_cast<size_t>(player)] = false;
+            mSetupSentAt[static_cast<size_t>(player)] = QDateTime::currentMSecsSinceEpoch();
             if (outcome.ok()) {
                 // The setup leaves the player's team as it was: say which one the host is on.
                 mDelivery.send(player, teamChosen(team));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <vector>
 
 class Broadcaster;
@@ -18,7 +20,9 @@ class GameSession;
 //    the same state through the ordinary messages;
 //  - the host brings back a player that was not reachable the same way.
 // A player's copy takes setups only from the host, and the host's copy
-// answers only the players (the channel's sender policy). Every message goes
+// answers only the players (the channel's sender policy). A request or an
+// answer speaks only for the player whose address sent it, and a player gets
+// at most one whole setup at a time however often it asks. Every message goes
 // through the delivery's per-player queues; nothing here waits.
 class SetupSync : public QObject
 {
@@ -30,6 +34,8 @@ public:
     /** A starting player asks this many times in all, waiting twice as long after each. */
     static constexpr int CatchUpTries = 4;
     static constexpr int FirstRetryMs = 1000;
+    /** Asks of a player this soon after its setup went out are answered by that one. */
+    static constexpr int MergeAsksMs = 5000;
 
     SetupSync(GameSession& session, Delivery& delivery, Broadcaster& broadcaster, QObject* parent = nullptr);
 
@@ -42,8 +48,8 @@ public:
     /** The host: queues the whole setup for one player (6713, or the ordinary messages). */
     void sendSetupTo(int player, bool noteReplay);
 
-    /** A message of port 6713. */
-    void receive(const QByteArray& from, const QByteArray& msg);
+    /** A message of port 6713 from the address peer. */
+    void receive(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer);
 
 signals:
     /** A check's report is complete (every player answered or the wait ended). */
@@ -59,8 +65,11 @@ private:
 
     void askHost();
     void answerCheck();
+    void answerAsk(const QByteArray& msg, const QHostAddress& peer);
     void takeSetup(const QByteArray& text);
-    void takePlayerSetup(const QByteArray& msg);
+    void takePlayerSetup(const QByteArray& msg, const QHostAddress& peer);
+    /** The index in msg when it names a player at peer's address; else logs why and gives -1. */
+    int senderIndex(const QByteArray& index, const QHostAddress& peer, const QString& what);
     void finishCheck();
     /** Queues the setup through the ordinary messages, for one player. */
     void replay(int player);
@@ -74,4 +83,7 @@ private:
     bool mCaughtUp = false;
     QTimer mCheckDeadline;
     std::vector<Answer> mCheck;
+    // Per player: a whole setup on its way, and when the last one went out.
+    std::array<bool, 12> mSetupPending{};
+    std::array<qint64, 12> mSetupSentAt{};
 };

@@ -90,7 +90,7 @@ void TeamsPanel::strengthOkClick()
     int strength = 0;
     if (!ValueRules::toInt(text, &strength))
         throw QuillError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
-    if (strength > 100 || strength < 1) {
+    if (strength > MaxComputerStrength || strength < 1) {
         mSession.tell(QStringLiteral("Between 1 - 100"));
         return;
     }
