@@ -59,7 +59,8 @@ void StartPanel::goClick()
         mChannels.send(ChannelSet::Start, 0, [] { return ChannelSet::Fields{"Go", QByteArray()}; });
     } else {
         mSession.save(); // a failed save ends the start here
-        openGameOrTell();
+        // So does a game that cannot start: its reason is shown and the window stays, edits and all.
+        mSession.openGame();
         mTerminate();
     }
     setCaption(CaptionDone);
