@@ -8,6 +8,7 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFrame>
@@ -118,20 +119,23 @@ void TestAbout::panelRollsDownAndUp()
     QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), 0);
     HeightRecorder recorder(control<QFrame>(w, "aboutpanel"));
 
+    // H - 25 covers the window under a title bar of 25 pixels or more; under a
+    // thinner one the panel opens to the window's own height, leaving no strip.
+    const int open = std::max(405, w->height());
     QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
-    QVERIFY(isRun(recorder.heights, 1, 405)); // from 0, one pixel a step, to H - 25
+    QVERIFY(isRun(recorder.heights, 1, open)); // from 0, one pixel a step
     QVERIFY(control<ImageButton>(w, "about")->showsDown() == false);
 
     // About again starts from nothing and ends open.
     recorder.heights.clear();
     QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
-    QVERIFY(isRun(recorder.heights, 0, 405));
-    QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), 405);
+    QVERIFY(isRun(recorder.heights, 0, open));
+    QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), open);
     QVERIFY(control<ImageButton>(w, "goback")->isVisible());
 
     recorder.heights.clear();
     QTest::mouseClick(control<ImageButton>(w, "goback"), Qt::LeftButton);
-    QVERIFY(isRun(recorder.heights, 403, 0)); // from H - 27 down to nothing
+    QVERIFY(isRun(recorder.heights, open - 2, 0)); // from two less down to nothing
     QCOMPARE(control<QFrame>(w, "aboutpanel")->height(), 0);
 }
 
@@ -194,12 +198,20 @@ void TestAbout::menuOpensTheWindows()
     QVERIFY(!w->findChild<Tdoc*>());
     QVERIFY(!w->findChild<Tbugrep*>());
 
+    // The menu as the desktop lays menus out: shortcuts on their usual side.
+    QCOMPARE(control<QMenu>(w, "regpop")->layoutDirection(), QGuiApplication::layoutDirection());
+
     control<QAction>(w, "ViewDocumentation1")->trigger();
     auto* doc = w->findChild<Tdoc*>();
     QVERIFY(doc && doc->isVisible());
     QVERIFY(doc->isModal());
     // Reading the manual does not hold back the host's messages.
     QVERIFY(!Inbox::instance().busy());
+    doc->close();
+    // F1 anywhere in the window opens it too.
+    QTRY_VERIFY(QApplication::activeWindow() == w);
+    QTest::keyClick(control<QWidget>(w, "Gravity"), Qt::Key_F1);
+    QVERIFY(doc->isVisible());
     doc->close();
 
     control<QAction>(w, "MakeCommentSuggestionBugReportetc1")->trigger();

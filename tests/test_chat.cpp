@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +166,38 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo);
         QCOMPARE(Dialogs::shown(), QStringList());
+    }
+
+    // The view follows new lines while it shows the end; a user who scrolled
+    // up keeps reading where they are until they scroll back down.
+    void viewFollowsUnlessScrolledUp()
+    {
+        Copies copies({u"127.0.4.31"_qs}, {u"reader"_qs}, {0});
+        MainWindow& w = *copies.windows[0];
+        auto* view = control<QPlainTextEdit>(&w, "Memo1");
+        QScrollBar* bar = view->verticalScrollBar();
+        const auto lines = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                w.session().log(u"line "_qs + QString::number(i));
+            QCoreApplication::processEvents(); // the view lays out what came
+        };
+        lines(100);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub); // as the wheel or Page Up does
+        const int reading = bar->value();
+        QVERIFY(reading < bar->maximum());
+        lines(20);
+        QCOMPARE(bar->value(), reading);
+
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        lines(20);
+        QCOMPARE(bar->value(), bar->maximum());
+        // A message box on the way changes nothing of that.
+        w.session().tell(u"a box"_qs);
+        lines(20);
+        QCOMPARE(bar->value(), bar->maximum());
     }
 };
 

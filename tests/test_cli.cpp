@@ -18,6 +18,28 @@ class TestCli : public QObject
     using Run = TestSupport::CliRun;
     static Run cli(const QStringList& args) { return TestSupport::runCli(args); }
 
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool writeFile(const QString& path, const QByteArray& data)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    }
+
+    // What the guarded commands are tried on: a game one byte short, one byte
+    // long, and a JSON file of notes (none of them a game.dat).
+    static QByteArray notAGame(const QString& kind)
+    {
+        const QByteArray game(reinterpret_cast<const char*>(TestSupport::offlineGame().bytes().data()), 3284);
+        if (kind == u"3283 bytes"_qs) return game.left(3283);
+        if (kind == u"3285 bytes"_qs) return game + 'x';
+        return "{\"notes\": \"" + QByteArray(13944, 'n') + "\"}\n"; // 13,958 bytes
+    }
+
 private slots:
     void showJsonDescribesTheGame()
     {
@@ -126,7 +148,7 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
         const Run run = cli({QStringLiteral("show"), fifo});
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err, QByteArray("quillmark-cli: game.dat is not a regular file\n"));
+        QCOMPARE(run.err, "quillmark-cli: " + QFile::encodeName(fifo) + " is not a regular file\n");
     }
 
     void demoPlayersAreChecked_data()
@@ -179,7 +201,179 @@ private slots:
         file.close();
         const Run run = cli({QStringLiteral("show"), file.fileName()});
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err, QByteArray("quillmark-cli: Read beyond end of file\n"));
+        QCOMPARE(run.err,
+                 "quillmark-cli: " + QFile::encodeName(file.fileName()) + ": Read beyond end of file\n");
+    }
+
+    // Each command that writes a game, on files that are no game.dat: refused
+    // naming the size, the file left byte for byte; with --force written.
+    void writingCommandsRefuseOtherFiles_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("force");
+        for (const QString& command : {u"set"_qs, u"import"_qs, u"scheme load"_qs}) {
+            for (const QString& target : {u"3283 bytes"_qs, u"3285 bytes"_qs, u"JSON"_qs}) {
+                for (const bool force : {false, true})
+                    QTest::addRow("%s, %s%s", qPrintable(command), qPrintable(target),
+                                  force ? ", --force" : "")
+                        << command << target << force;
+            }
+        }
+    }
+    void writingCommandsRefuseOtherFiles()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, target);
+        QFETCH(bool, force);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"target"_qs);
+        const QByteArray before = notAGame(target);
+        QVERIFY(writeFile(file, before));
+        // Each sets gravity to 42: by name, by a document, by a scheme's last block.
+        const QString document = dir.filePath(u"gravity.json"_qs);
+        QVERIFY(writeFile(document, R"({"format": 1, "options": {"gravity": 42}})"));
+        QByteArray schemeBytes(330, '\0');
+        schemeBytes[5 * 55 + 48] = 42;
+        const QString scheme = dir.filePath(u"gravity.QMS"_qs);
+        QVERIFY(writeFile(scheme, schemeBytes));
+        QStringList args;
+        if (command == u"set"_qs) args = {u"set"_qs, file, u"gravity=42"_qs};
+        if (command == u"import"_qs) args = {u"import"_qs, document, file};
+        if (command == u"scheme load"_qs) args = {u"scheme"_qs, u"load"_qs, scheme, file};
+        if (force) args.append(u"--force"_qs);
+
+        const Run run = cli(args);
+        if (!force) {
+            QCOMPARE(run.status, 1);
+            const QByteArray size =
+                target == u"JSON"_qs ? "13,958" : target.left(4).insert(1, u',').toLatin1();
+            QCOMPARE(run.err, "quillmark-cli: " + QFile::encodeName(file) + " is " + size +
+                                  " bytes, not the 3,284 bytes of a game.dat; nothing was written (--force "
+                                  "writes it all the same)\n");
+            QCOMPARE(readFile(file), before);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no file left over
+            return;
+        }
+        QVERIFY2(run.status == 0, run.err.constData());
+        const QByteArray after = readFile(file);
+        QCOMPARE(after.size(), 3284);
+        QCOMPARE(int(quint8(after[2715])), 42);        // gravity
+        QCOMPARE(after.left(1127), before.left(1127)); // the players: no command touches them
+    }
+
+    // Commands that only read such a file read it, and say what it is.
+    void readingCommandsWarnAboutOtherFiles_data()
+    {
+        QTest::addColumn<QStringList>("args"); // %F: a file of 3,285 bytes
+        QTest::newRow("show") << QStringList{u"show"_qs, u"%F"_qs};
+        QTest::newRow("export") << QStringList{u"export"_qs, u"%F"_qs};
+        QTest::newRow("diff") << QStringList{u"diff"_qs, u"%F"_qs, u"%F"_qs};
+        QTest::newRow("scheme save") << QStringList{u"scheme"_qs, u"save"_qs, u"%F"_qs, u"%D/out.QMS"_qs};
+    }
+    void readingCommandsWarnAboutOtherFiles()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"long.dat"_qs);
+        QVERIFY(writeFile(file, notAGame(u"3285 bytes"_qs)));
+        args.replaceInStrings(u"%F"_qs, file).replaceInStrings(u"%D"_qs, dir.path());
+        const Run run = cli(args);
+        QVERIFY2(run.status == 0, run.err.constData());
+        const QByteArray warning = "quillmark-cli: warning: " + QFile::encodeName(file) +
+                                   " is 3,285 bytes, not the 3,284 bytes of a game.dat\n";
+        QVERIFY2(run.err.startsWith(warning), run.err.constData());
+        QCOMPARE(readFile(file).size(), 3285);
+    }
+
+    void demoKeepsAnExistingGame()
+    {
+        QTemporaryDir dir;
+        GameImage edited = TestSupport::offlineGame();
+        edited.setByte(2715, 7); // gravity
+        const QString game = GameFile::pathFor(TestSupport::writeGameFolder(dir.path(), edited));
+        const QByteArray before = readFile(game);
+
+        Run run = cli({u"demo"_qs, dir.path()});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, "quillmark-cli: " + QFile::encodeName(game) +
+                              " exists already; nothing was written (--force replaces it)\n");
+        QCOMPARE(readFile(game), before);
+
+        run = cli({u"demo"_qs, u"--force"_qs, dir.path()});
+        QCOMPARE(run.status, 0);
+        QVERIFY(GameFile::load(game) == TestSupport::offlineGame());
+    }
+
+    // --help shows the command's own usage and does nothing else.
+    void helpPerCommand_data()
+    {
+        QTest::addColumn<QStringList>("args"); // %D: an empty folder
+        QTest::addColumn<QByteArray>("first"); // the first line of the usage
+        // clang-format off
+        QTest::newRow("show")   << QStringList{u"show"_qs, u"--help"_qs}                     << QByteArray("usage: quillmark-cli show [--json] GAME_DAT");
+        QTest::newRow("scheme") << QStringList{u"scheme"_qs, u"load"_qs, u"-h"_qs}           << QByteArray("usage: quillmark-cli scheme save GAME_DAT SCHEME_FILE");
+        QTest::newRow("set")    << QStringList{u"set"_qs, u"%D/g.dat"_qs, u"gravity=5"_qs, u"--help"_qs} << QByteArray("usage: quillmark-cli set GAME_DAT NAME=VALUE ... [--force]");
+        QTest::newRow("demo")   << QStringList{u"demo"_qs, u"--help"_qs}                     << QByteArray("usage: quillmark-cli demo GAME_DIR");
+        QTest::newRow("demo with a folder") << QStringList{u"demo"_qs, u"%D/g"_qs, u"--help"_qs} << QByteArray("usage: quillmark-cli demo GAME_DIR");
+        QTest::newRow("export") << QStringList{u"export"_qs, u"--help"_qs}                   << QByteArray("usage: quillmark-cli export GAME_DAT [-o FILE]");
+        QTest::newRow("import") << QStringList{u"import"_qs, u"--help"_qs}                   << QByteArray("usage: quillmark-cli import FILE GAME_DAT [--force]");
+        QTest::newRow("diff")   << QStringList{u"diff"_qs, u"--help"_qs}                     << QByteArray("usage: quillmark-cli diff A B");
+        QTest::newRow("doctor") << QStringList{u"doctor"_qs, u"--help"_qs}                   << QByteArray("usage: quillmark-cli doctor [--game-dir DIR] [--listen ADDRESS]");
+        // clang-format on
+    }
+    void helpPerCommand()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, first);
+        QTemporaryDir dir;
+        args.replaceInStrings(u"%D"_qs, dir.path());
+        const Run run = cli(args);
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.err.isEmpty());
+        QVERIFY2(run.out.startsWith(first), run.out.constData());
+        // That command's usage only.
+        for (const QByteArray& line : run.out.trimmed().split('\n'))
+            QVERIFY2(line.contains("quillmark-cli " + args.first().toLatin1() + ' '), line.constData());
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void versionAndWholeHelp()
+    {
+        Run run = cli({u"--version"_qs});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, "quillmark-cli " QUILLMARK_VERSION "\n");
+        run = cli({u"--help"_qs});
+        QCOMPARE(run.status, 0);
+        for (const char* command : {"show", "scheme", "set", "demo", "export", "import", "diff", "doctor"})
+            QVERIFY2(run.out.contains(QByteArray("quillmark-cli ") + command + ' '), command);
+    }
+
+    // An argument that starts with "-" is an option or wrong usage, never a path.
+    void dashArgumentsAreNeverPaths_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("show") << QStringList{u"show"_qs, u"-game.dat"_qs};
+        QTest::newRow("set") << QStringList{u"set"_qs, u"-game.dat"_qs, u"gravity=5"_qs};
+        QTest::newRow("export -o") << QStringList{u"export"_qs, u"%G"_qs, u"-o"_qs, u"-out.json"_qs};
+        QTest::newRow("demo") << QStringList{u"demo"_qs, u"-folder"_qs};
+        QTest::newRow("scheme save") << QStringList{u"scheme"_qs, u"save"_qs, u"%G"_qs, u"-scheme.QMS"_qs};
+    }
+    void dashArgumentsAreNeverPaths()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        const QString game =
+            GameFile::pathFor(TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame()));
+        args.replaceInStrings(u"%G"_qs, game);
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(TestSupport::program(u"quillmark-cli"_qs), args);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("usage: quillmark-cli"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{u"data"_qs});
     }
 };
 

@@ -179,14 +179,13 @@ private slots:
                                   << 1 << QByteArray("quillmark-cli: '1.5' is not a number");
         QTest::newRow("short scheme") << QStringList{QStringLiteral("scheme"), QStringLiteral("load"),
                                                      QStringLiteral("%S"), QStringLiteral("%G")}
-                                      << 1 << QByteArray("quillmark-cli: Read beyond end of file\n");
+                                      << 1 << QByteArray("quillmark-cli: %S: Read beyond end of file\n");
         QTest::newRow("missing scheme") << QStringList{QStringLiteral("scheme"), QStringLiteral("load"),
                                                        QStringLiteral("%M"), QStringLiteral("%G")}
-                                        << 1 << QByteArray("quillmark-cli: File not found\n");
-        QTest::newRow("scheme is a FIFO")
-            << QStringList{QStringLiteral("scheme"), QStringLiteral("load"), QStringLiteral("%F"),
-                           QStringLiteral("%G")}
-            << 1 << QByteArray("quillmark-cli: fifo.QMS is not a regular file\n");
+                                        << 1 << QByteArray("quillmark-cli: %M: File not found\n");
+        QTest::newRow("scheme is a FIFO") << QStringList{QStringLiteral("scheme"), QStringLiteral("load"),
+                                                         QStringLiteral("%F"), QStringLiteral("%G")}
+                                          << 1 << QByteArray("quillmark-cli: %F is not a regular file\n");
         QTest::newRow("no assignment")
             << QStringList{QStringLiteral("set"), QStringLiteral("%G")} << 2 << QByteArray();
         QTest::newRow("no equals sign")
@@ -212,12 +211,17 @@ private slots:
         const QString fifo = dir.filePath(QStringLiteral("fifo.QMS"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
         const QByteArray before = readFile(game);
+        const QString missing = dir.filePath(QStringLiteral("missing.QMS"));
         for (QString& arg : args) {
             arg.replace(QStringLiteral("%F"), fifo);
             arg.replace(QStringLiteral("%G"), game);
             arg.replace(QStringLiteral("%S"), shortScheme);
-            arg.replace(QStringLiteral("%M"), dir.filePath(QStringLiteral("missing.QMS")));
+            arg.replace(QStringLiteral("%M"), missing);
         }
+        // Errors name the whole path.
+        error.replace("%F", QFile::encodeName(fifo))
+            .replace("%S", QFile::encodeName(shortScheme))
+            .replace("%M", QFile::encodeName(missing));
         const Run run = cli(args);
         QCOMPARE(run.status, status);
         QVERIFY(run.out.isEmpty());
@@ -225,7 +229,8 @@ private slots:
             QVERIFY2(run.err.startsWith(error), run.err.constData());
             QCOMPARE(run.err.count('\n'), 1);
         } else {
-            QVERIFY(run.err.startsWith("usage: "));
+            QVERIFY2(run.err.startsWith("quillmark-cli: ") && run.err.contains("\nusage: quillmark-cli "),
+                     run.err.constData());
         }
         QCOMPARE(readFile(game), before);
         QCOMPARE(QDir(QFileInfo(game).path()).entryList(QDir::Files | QDir::Hidden),
@@ -236,10 +241,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString scheme = dir.filePath(QStringLiteral("out.QMS"));
-        const Run run = cli({QStringLiteral("scheme"), QStringLiteral("save"),
-                             dir.filePath(QStringLiteral("none.dat")), scheme});
+        const QString none = dir.filePath(QStringLiteral("none.dat"));
+        const Run run = cli({QStringLiteral("scheme"), QStringLiteral("save"), none, scheme});
         QCOMPARE(run.status, 1);
-        QCOMPARE(run.err, QByteArray("quillmark-cli: File not found\n"));
+        QCOMPARE(run.err, "quillmark-cli: " + QFile::encodeName(none) + ": File not found\n");
         QVERIFY(!QFile::exists(scheme));
     }
 };

@@ -204,6 +204,73 @@ private slots:
                  QStringList{QStringLiteral("game.dat")});
     }
 
+    // Every number a document can carry, one past either end of its field:
+    // refused whole, naming the key, and nothing written.
+    void importRefusesOnePastEveryRange_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QByteArray>("error");
+        struct Field
+        {
+            const char* key; // the key path
+            QByteArray json; // the document with %1 for the value
+            int maximum;
+        };
+        const Field fields[] = {
+            {"local_player", R"({"format": 1, "local_player": %1})", 11},
+            {"player_count", R"({"format": 1, "player_count": %1})", 12},
+            {"team_count", R"({"format": 1, "team_count": %1})", 6},
+            {"teams[5].controller", R"({"format": 1, "teams": [{}, {}, {}, {}, {}, {"controller": %1}]})",
+             255},
+            {"teams[0].worm_count", R"({"format": 1, "teams": [{"worm_count": %1}]})", 255},
+            {"teams[1].worms[7].energy",
+             R"({"format": 1, "teams": [{}, {"worms": [{}, {}, {}, {}, {}, {}, {}, {"energy": %1}]}]})",
+             65535},
+            {"teams[2].weapons.Bazooka", R"({"format": 1, "teams": [{}, {}, {"weapons": {"Bazooka": %1}}]})",
+             255},
+            {"teams[3].weapons.Sheep", R"({"format": 1, "teams": [{}, {}, {}, {"weapons": {"Sheep": %1}}]})",
+             255},
+            {"options.gravity", R"({"format": 1, "options": {"gravity": %1}})", 255},
+            {"options.friction", R"({"format": 1, "options": {"friction": %1}})", 255},
+            {"options.booby_crates", R"({"format": 1, "options": {"booby_crates": %1}})", 255},
+            {"options.rope_swings", R"({"format": 1, "options": {"rope_swings": %1}})", 255},
+            {"options.mine_delay", R"({"format": 1, "options": {"mine_delay": %1}})", 255},
+            {"options.girder_restriction", R"({"format": 1, "options": {"girder_restriction": %1}})", 65535},
+        };
+        for (const Field& f : fields) {
+            QTest::addRow("%s above", f.key)
+                << QByteArray(f.json).replace("%1", QByteArray::number(f.maximum + 1))
+                << QByteArray(f.key) + ": " + QByteArray::number(f.maximum + 1) + " is above " +
+                       QByteArray::number(f.maximum);
+            QTest::addRow("%s below", f.key)
+                << QByteArray(f.json).replace("%1", "-1") << QByteArray(f.key) + ": -1 is below 0";
+        }
+        // Texts one character longer than their field.
+        QTest::newRow("player name") << QByteArray("{\"format\": 1, \"players\": [{\"name\": \"" +
+                                                   QByteArray(18, 'p') + "\"}]}")
+                                     << "players[0].name: \"" + QByteArray(18, 'p') +
+                                            "\" is 18 characters long, at most 17";
+        QTest::newRow("worm name") << QByteArray("{\"format\": 1, \"teams\": [{\"worms\": [{\"name\": \"" +
+                                                 QByteArray(17, 'w') + "\"}]}]}")
+                                   << "teams[0].worms[0].name: \"" + QByteArray(17, 'w') +
+                                          "\" is 17 characters long, at most 16";
+    }
+
+    void importRefusesOnePastEveryRange()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QByteArray, error);
+        QTemporaryDir dir;
+        const QString game = writeGame(dir, QStringLiteral("g"), TestSupport::offlineGame());
+        const QString path = dir.filePath(QStringLiteral("past.json"));
+        QVERIFY(writeFile(path, document));
+        const QByteArray before = readFile(game);
+        const Run run = cli({QStringLiteral("import"), path, game});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, "quillmark-cli: " + error + '\n');
+        QCOMPARE(readFile(game), before);
+    }
+
     void diffExitStatus_data()
     {
         // %A: the demo game; %B: the demo with two changes; %J: a document of the same two changes;
@@ -222,12 +289,14 @@ private slots:
         QTest::newRow("game and document") << QStringList{diff, a, j} << 1 << changes << QByteArray();
         QTest::newRow("document and game") << QStringList{diff, j, a} << 1 << back << QByteArray();
         QTest::newRow("document of the same") << QStringList{diff, b, j} << 0 << QByteArray() << QByteArray();
+        const QByteArray diffUsage(
+            "usage: quillmark-cli diff A B   (game.dat files or exported JSON documents)\n");
         QTest::newRow("one file") << QStringList{diff, a} << 2 << QByteArray()
-                                  << QByteArray("usage: quillmark-cli diff A B\n");
+                                  << "quillmark-cli: too few arguments\n" + diffUsage;
         QTest::newRow("three files") << QStringList{diff, a, b, a} << 2 << QByteArray()
-                                     << QByteArray("usage: quillmark-cli diff A B\n");
+                                     << "quillmark-cli: unexpected argument '%A'\n" + diffUsage;
         QTest::newRow("missing file") << QStringList{diff, a, QStringLiteral("%M")} << 2 << QByteArray()
-                                      << QByteArray("quillmark-cli: File not found\n");
+                                      << QByteArray("quillmark-cli: %M: File not found\n");
         QTest::newRow("bad document")
             << QStringList{diff, a, QStringLiteral("%S")} << 2 << QByteArray()
             << QByteArray("quillmark-cli: teams[1].weapons.Sheep: 900 is above 255\n");
@@ -254,13 +323,15 @@ private slots:
                                          "teams": [{}, {"weapons": {"Sheep": 9}}]})"));
         const QString bad = dir.filePath(QStringLiteral("bad.json"));
         QVERIFY(writeFile(bad, R"({"format": 1, "teams": [{}, {"weapons": {"Sheep": 900}}]})"));
+        const QString missing = dir.filePath(QStringLiteral("missing.dat"));
         for (QString& arg : args) {
             arg.replace(QStringLiteral("%A"), gameA);
             arg.replace(QStringLiteral("%B"), gameB);
             arg.replace(QStringLiteral("%J"), document);
             arg.replace(QStringLiteral("%S"), bad);
-            arg.replace(QStringLiteral("%M"), dir.filePath(QStringLiteral("missing.dat")));
+            arg.replace(QStringLiteral("%M"), missing);
         }
+        err.replace("%A", QFile::encodeName(gameA)).replace("%M", QFile::encodeName(missing));
         const Run run = cli(args);
         QCOMPARE(run.status, status);
         QCOMPARE(run.out, out);
@@ -274,19 +345,23 @@ private slots:
         QTest::addColumn<QByteArray>("err");
         const QString g = QStringLiteral("%G");
         const QByteArray exportUsage("usage: quillmark-cli export GAME_DAT [-o FILE]\n");
-        const QByteArray importUsage("usage: quillmark-cli import FILE GAME_DAT\n");
-        QTest::newRow("export without game") << QStringList{QStringLiteral("export")} << 2 << exportUsage;
-        QTest::newRow("export -o without file")
-            << QStringList{QStringLiteral("export"), g, QStringLiteral("-o")} << 2 << exportUsage;
-        QTest::newRow("export two games") << QStringList{QStringLiteral("export"), g, g} << 2 << exportUsage;
-        QTest::newRow("export unknown option")
-            << QStringList{QStringLiteral("export"), QStringLiteral("--pretty"), g} << 2 << exportUsage;
-        QTest::newRow("import one file") << QStringList{QStringLiteral("import"), g} << 2 << importUsage;
-        QTest::newRow("export missing game") << QStringList{QStringLiteral("export"), QStringLiteral("%M")}
-                                             << 1 << QByteArray("quillmark-cli: File not found\n");
-        QTest::newRow("import missing document")
-            << QStringList{QStringLiteral("import"), QStringLiteral("%M"), g} << 1
-            << QByteArray("quillmark-cli: File not found\n");
+        const QByteArray importUsage("usage: quillmark-cli import FILE GAME_DAT [--force]\n");
+        // clang-format off
+        QTest::newRow("export without game") << QStringList{u"export"_qs} << 2
+            << "quillmark-cli: too few arguments\n" + exportUsage;
+        QTest::newRow("export -o without file") << QStringList{u"export"_qs, g, u"-o"_qs} << 2
+            << "quillmark-cli: missing value after -o\n" + exportUsage;
+        QTest::newRow("export two games") << QStringList{u"export"_qs, g, g} << 2
+            << "quillmark-cli: unexpected argument '%G'\n" + exportUsage;
+        QTest::newRow("export unknown option") << QStringList{u"export"_qs, u"--pretty"_qs, g} << 2
+            << "quillmark-cli: unknown option '--pretty' (a path that starts with - is written ./--pretty)\n" + exportUsage;
+        QTest::newRow("import one file") << QStringList{u"import"_qs, g} << 2
+            << "quillmark-cli: too few arguments\n" + importUsage;
+        QTest::newRow("export missing game") << QStringList{u"export"_qs, u"%M"_qs} << 1
+            << QByteArray("quillmark-cli: %M: File not found\n");
+        QTest::newRow("import missing document") << QStringList{u"import"_qs, u"%M"_qs, g} << 1
+            << QByteArray("quillmark-cli: %M: File not found\n");
+        // clang-format on
     }
 
     void usageAndFileErrors()
@@ -297,10 +372,12 @@ private slots:
         QTemporaryDir dir;
         const QString game = writeGame(dir, QStringLiteral("g"), TestSupport::offlineGame());
         const QByteArray before = readFile(game);
+        const QString missing = dir.filePath(QStringLiteral("missing"));
         for (QString& arg : args) {
             arg.replace(QStringLiteral("%G"), game);
-            arg.replace(QStringLiteral("%M"), dir.filePath(QStringLiteral("missing")));
+            arg.replace(QStringLiteral("%M"), missing);
         }
+        err.replace("%G", QFile::encodeName(game)).replace("%M", QFile::encodeName(missing));
         const Run run = cli(args);
         QCOMPARE(run.status, status);
         QVERIFY(run.out.isEmpty());

@@ -4,6 +4,7 @@
 #include "gui/windows/documentation.h"
 #include "support/testsupport.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -64,6 +65,7 @@ private slots:
     void contentsLinksScrollThereAndBack();
     void linkTurnsWhiteUnderTheMouse();
     void opensAtTheTopEachTime();
+    void manualNamesTheWindowsKeys();
 };
 
 void TestDocumentation::manualStructure()
@@ -195,6 +197,25 @@ void TestDocumentation::opensAtTheTopEachTime()
     QVERIFY(QTest::qWaitForWindowExposed(&doc));
     QCOMPARE(bar->value(), 0);
     QCOMPARE(doc.html->horizontalScrollBar()->value(), 0);
+}
+
+// Every entry of the host's options menu that the manual's key table lists
+// is there under its own name with the key the window gives it.
+void TestDocumentation::manualNamesTheWindowsKeys()
+{
+    QTemporaryDir dir;
+    const QString address = u"127.0.16.1"_qs;
+    TestSupport::writeGameFolder(dir.path(), TestSupport::networkGame({address}, 0));
+    auto w = TestSupport::openWindow(dir.path(), QHostAddress(address));
+    const QString manual = Tdoc().bleh->toPlainText();
+    for (const char* name : {"undo", "redo", "showChanges", "saveGame", "ViewDocumentation1", "checkPlayers",
+                             "sendWholeSetup"}) {
+        const auto* action = TestSupport::control<QAction>(w, name);
+        QVERIFY2(manual.contains(action->text()), qPrintable(action->text()));
+        // The key the menu shows beside the entry.
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        QVERIFY2(manual.contains(key.isEmpty() ? u"(no key)"_qs : key), qPrintable(key));
+    }
 }
 
 QTEST_MAIN(TestDocumentation)

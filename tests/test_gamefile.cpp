@@ -153,12 +153,12 @@ private slots:
             const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             mOpen.push_back(fd);
             return fd >= 0 && ::write(fd, QByteArray(3284, 'x').constData(), 3284) == 3284;
-        }) << u"game.dat is not a regular file"_qs;
+        }) << u"%1 is not a regular file"_qs;
         QTest::newRow("device") << Maker([](const QString& path) {
             return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0;
-        }) << u"game.dat is not a regular file"_qs;
+        }) << u"%1 is not a regular file"_qs;
         QTest::newRow("folder") << Maker([](const QString& path) { return QDir().mkdir(path); })
-                                << u"game.dat is not a regular file"_qs;
+                                << u"%1 is not a regular file"_qs;
     }
     void onlyRegularFilesAreReadOrWritten()
     {
@@ -167,6 +167,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
         QVERIFY(make(path));
+        text = text.arg(path); // the whole path, not just "game.dat"
         const auto failure = [&](const std::function<void()>& operation) {
             try {
                 operation();

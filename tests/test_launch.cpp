@@ -2,6 +2,7 @@
 #include "core/platform/platform.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/imagebutton.h"
+#include "gui/widgets/spinbox.h"
 #include "support/testsupport.h"
 
 #include <QDate>
@@ -137,6 +138,86 @@ private slots:
             std::memcpy(&days, &bits, sizeof days);
             QCOMPARE(days, double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
         }
+    }
+
+    // Ctrl+S writes game.dat and starts nothing, in every role; a player's
+    // copy saves what the host sent.
+    void saveWithoutStarting_data()
+    {
+        QTest::addColumn<QStringList>("players"); // empty: offline
+        QTest::addColumn<int>("local");
+        QTest::newRow("offline") << QStringList() << 0;
+        QTest::newRow("host") << QStringList{u"127.0.10.1"_qs, u"127.0.10.8"_qs} << 0;
+        QTest::newRow("player") << QStringList{u"127.0.10.9"_qs, u"127.0.10.1"_qs} << 1;
+    }
+    void saveWithoutStarting()
+    {
+        QFETCH(QStringList, players);
+        QFETCH(int, local);
+        open(players.isEmpty() ? TestSupport::offlineGame() : TestSupport::networkGame(players, local));
+        w->session().setOption(2, 33); // friction, by the user or by the host's message
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716), 33);
+        QCOMPARE(Dialogs::shown(), QStringList());
+        QTest::qWait(200);
+        QVERIFY(launched().isEmpty());
+        QVERIFY(!mTerminated);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->session().hasUnsavedChanges());
+    }
+
+    // Closing an offline window with unsaved edits asks; only Cancel keeps it.
+    void closingWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer"); // a Dialogs::SaveAnswer
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("friction"); // in game.dat afterwards
+        const int before = TestSupport::offlineGame().byte(2716);
+        QTest::newRow("save") << true << int(Dialogs::SaveAnswer::Save) << true << 33;
+        QTest::newRow("discard") << true << int(Dialogs::SaveAnswer::Discard) << true << before;
+        QTest::newRow("cancel") << true << int(Dialogs::SaveAnswer::Cancel) << false << before;
+        QTest::newRow("nothing to save") << false << int(Dialogs::SaveAnswer::Cancel) << true << before;
+    }
+    void closingWithUnsavedEditsAsks()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(int, friction);
+        open(TestSupport::offlineGame());
+        if (edited) {
+            // Typed into a box and not left yet: that is an edit too.
+            TestSupport::typeInto(control<SpinBox>(w, "Friction"), u"33"_qs);
+        }
+        if (edited) Dialogs::setNextSaveAnswer(Dialogs::SaveAnswer(answer));
+        QCOMPARE(w->close(), closes);
+        QCOMPARE(w->isVisible(), !closes);
+        QCOMPARE(Dialogs::shown().size(), edited ? 1 : 0);
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716), friction);
+        if (!closes) QCOMPARE(w->session().gameData().byte(2716), 33); // the edits are still there
+    }
+
+    // An offline start that cannot happen says why and keeps the window and
+    // its edits (saved by then); once the cause is put right it starts.
+    void failedOfflineStartKeepsTheWindow()
+    {
+        open(TestSupport::offlineGame());
+        w->session().setOption(2, 33); // friction
+        w->session().setLauncher(mDir.filePath(u"no-such-launcher"_qs));
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QVERIFY2(Dialogs::shown().first().contains(u"was not found or cannot be run"_qs),
+                 qPrintable(Dialogs::shown().first()));
+        QVERIFY(!mTerminated);
+        QVERIFY(w->isVisible());
+        QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716), 33);
+        QCOMPARE(w->session().gameData().byte(2716), 33);
+
+        w->session().setLauncher(mDir.filePath(u"launcher.sh"_qs));
+        QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
+        QVERIFY(mTerminated);
     }
 
     void emergencyStartOnAPlayersCopy()

@@ -7,6 +7,7 @@
 #include "gui/widgets/spinbox.h"
 #include "support/testsupport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,8 +104,14 @@ private slots:
             control<SpinBox>(w, "wepamount"),  control<QSlider>(w, "wepslide"),
             control<QPushButton>(w, "ch"),     control<QLineEdit>(w, "energy"),
             control<SpinBox>(w, "amountw"),    control<QPushButton>(w, "ce")};
-        for (QWidget* control : disabled)
+        for (QWidget* control : disabled) {
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+            // And it looks it: the same control enabled is drawn otherwise.
+            const QImage looks = control->grab().toImage();
+            control->setEnabled(true);
+            QVERIFY2(control->grab().toImage() != looks, qPrintable(control->objectName()));
+            control->setEnabled(false);
+        }
         QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is 127.0.1.3"));
         QCOMPARE(memoLines(*w).value(2),
                  QStringLiteral("and you are a Player (The controls are disabled, only host may edit)"));
@@ -151,13 +159,95 @@ private slots:
         QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is "));
     }
 
-    void missingGameDatOpensTheWindowWithTheError()
+    // No game could be loaded: the box says what failed, what was tried and
+    // where that came from, and what to do; the window then edits, saves and
+    // starts nothing, so no zeroed game.dat is ever written.
+    void noGameSaysWhatWasTriedAndWritesNothing_data()
     {
+        QTest::addColumn<QString>("setup"); // what the game folder holds
+        QTest::addColumn<QString>("error"); // the box's first line; empty: any
+        QTest::addColumn<QString>("origin");
+        const QString given = u"the game folder was given with --game-dir"_qs;
+        QTest::newRow("missing folder") << u"none"_qs << u"Path not found."_qs << given;
+        QTest::newRow("folder without game.dat") << u"data"_qs << u"File not found."_qs << given;
+        QTest::newRow("short game.dat") << u"short"_qs << u"Read beyond end of file."_qs << given;
+#ifndef Q_OS_WIN
+        // No --game-dir, and a Wine prefix without W2Path (the tests' WINEPREFIX leads nowhere).
+        QTest::newRow("no W2Path") << u"registry"_qs << QString()
+                                   << u"W2Path is not set in the Wine prefix "_qs +
+                                          QDir::toNativeSeparators(qEnvironmentVariable("WINEPREFIX")) +
+                                          u", so there is no game folder"_qs;
+#endif
+    }
+    void noGameSaysWhatWasTriedAndWritesNothing()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, error);
+        QFETCH(QString, origin);
         QTemporaryDir dir;
-        auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
-        QVERIFY(w->isVisible());
-        QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Path not found.")});
-        QCOMPARE(control<QComboBox>(w, "teams")->count(), 0);
+        const QString folder = setup == u"none"_qs ? dir.filePath(u"no-game"_qs) : dir.path();
+        QDir().mkpath(dir.filePath(u"data"_qs));
+        const QString game = dir.filePath(u"data/game.dat"_qs);
+        const QByteArray shortGame(3283, 'x');
+        if (setup == u"short"_qs) {
+            QFile file(game);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(shortGame) == 3283);
+        }
+        StartOptions options;
+        if (setup != u"registry"_qs) options.gameDir = folder;
+        options.listen = QHostAddress(QStringLiteral("127.0.1.9"));
+        MainWindow w(options);
+        w.Terminate = [] {};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const QStringList lines = Dialogs::shown().first().split(u'\n');
+        if (!error.isEmpty()) QCOMPARE(lines.value(0), error);
+        QCOMPARE(lines.value(1), u"Tried "_qs + QDir::toNativeSeparators(w.session().gameDataFile()) +
+                                     u"; "_qs + origin + u'.');
+        for (const QString& hint : {u"quillmark-cli doctor"_qs, u"--game-dir"_qs, u"--demo"_qs})
+            QVERIFY2(lines.value(2).contains(hint), qPrintable(hint));
+
+        // The window shows it, and nothing can edit or write the game.
+        QCOMPARE(control<QComboBox>(&w, "teams")->currentText(), u"No game loaded"_qs);
+        for (const char* name : {"teams", "Gravity", "wepamount", "amountw", "ch", "go", "scheme"})
+            QVERIFY2(!control<QWidget>(&w, name)->isEnabled(), name);
+        auto* save = control<QAction>(&w, "saveGame");
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(save->statusTip(), GameSession::NoGameLoaded);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        // Even a start image that could be pressed writes nothing.
+        Dialogs::shown().clear();
+        control<ImageButton>(&w, "go")->setEnabled(true);
+        QTest::mouseClick(control<ImageButton>(&w, "go"), Qt::LeftButton);
+        QCOMPARE(Dialogs::shown(), QStringList{GameSession::NoGameLoaded + u'.'});
+        QVERIFY(w.close()); // nothing to ask about
+        if (setup == u"short"_qs) {
+            QFile file(game);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), shortGame);
+        } else {
+            QVERIFY(!QFile::exists(game));
+            QVERIFY(!QFile::exists(dir.filePath(u"no-game/data/game.dat"_qs)));
+        }
+    }
+
+    // A port held by another program: the note says which, why, and what --listen does.
+    void portInUseIsExplained()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress(QStringLiteral("127.0.1.8")), 6711));
+        QTemporaryDir dir;
+        TestSupport::writeGameFolder(dir.path(), TestSupport::offlineGame());
+        auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.8")));
+        const QStringList notes = memoLines(*w).filter(u"Note: "_qs);
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().startsWith(u"Note: could not listen on port(s) 6711 (127.0.1.8: "_qs),
+                 qPrintable(notes.first()));
+        QVERIFY2(notes.first().contains(u"already in use"_qs, Qt::CaseInsensitive),
+                 qPrintable(notes.first()));
+        QVERIFY2(notes.first().contains(u"--listen"_qs), qPrintable(notes.first()));
     }
 
     void commandLine_data()

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -201,10 +202,17 @@ private slots:
         open(TestSupport::networkGame(addresses, 0));
         edit(u"computer team added"_qs);
         const GameImage added = w->session().gameData();
+        // The entry is disabled and says why, in its status tip and in the status label.
+        const QString why = u"An added team cannot be taken away on the players' copies, so "
+                            u"it cannot be undone in a network game."_qs;
+        auto* undo = control<QAction>(w, "undo");
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(undo->text(), u"Undo added team"_qs);
+        QCOMPARE(undo->statusTip(), why);
+        undo->showStatusText();
+        QCOMPARE(control<QLabel>(w, "stat")->text(), why);
         press(*w, Undo);
-        QCOMPARE(Dialogs::shown(),
-                 (QStringList{u"An added team cannot be taken away on the players' copies, so "
-                              u"it cannot be undone in a network game."_qs}));
+        QCOMPARE(Dialogs::shown(), QStringList());
         QVERIFY(w->session().gameData() == added);
         QTRY_COMPARE_WITH_TIMEOUT(player.messages, (QList<Message>{{"Ca1", QByteArray(1, 40)}}), 5000);
     }

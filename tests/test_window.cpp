@@ -80,6 +80,38 @@ private slots:
         }
     }
 
+    // The open about panel covers the window's editor side whole (no strip of
+    // the images below it), and nothing on it covers anything else, the
+    // backdrop's figures included.
+    void aboutPanelCoversAndNothingInItOverlaps_data() { nothingCoversAnything_data(); }
+    void aboutPanelCoversAndNothingInItOverlaps()
+    {
+        QFETCH(bool, network);
+        auto w = open(network);
+        QTest::mouseClick(control<QWidget>(w, "about"), Qt::LeftButton);
+        auto* panel = control<QWidget>(w, "aboutpanel");
+        QCOMPARE(panel->geometry(), QRect(0, 0, 404, w->height()));
+        QList<QWidget*> shown;
+        for (QWidget* widget : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (widget->isVisible() && widget->objectName() != u"aboutbacking"_qs) shown.append(widget);
+        }
+        QVERIFY(shown.size() >= 9);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(panel->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
+            for (qsizetype j = i + 1; j < shown.size(); ++j)
+                QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                         qPrintable(shown[i]->objectName() + u" covers "_qs + shown[j]->objectName()));
+        }
+        // The backdrop (404 by 333, centred on the 376 pixels of its label) has
+        // a crosshair and a worm drawn in it, where no text may go.
+        const QRect crosshair(40, 21 + 194, 41, 41);
+        const QRect worm(366, 21 + 221, 27, 38);
+        for (QWidget* widget : std::as_const(shown)) {
+            QVERIFY2(!widget->geometry().intersects(crosshair), qPrintable(widget->objectName()));
+            QVERIFY2(!widget->geometry().intersects(worm), qPrintable(widget->objectName()));
+        }
+    }
+
     void tabFollowsTheLayout()
     {
         auto w = open(true);

@@ -1,3 +1,4 @@
+#include "app/toolkitoptions.h"
 #include "core/error.h"
 #include "core/game/demogame.h"
 #include "core/session/commandline.h"
@@ -23,14 +24,16 @@ void nameApplication()
 
 int main(int argc, char** argv)
 {
-    // Help and version are answered before any GUI platform loads, so they need no display.
+    // Help, version and wrong usage are answered before any GUI platform
+    // loads, so they need no display; the toolkit's own options are its own.
     {
         QCoreApplication console(argc, argv);
         nameApplication();
-        const CommandLine::Result early = CommandLine::parse(QCoreApplication::arguments());
-        if (early.exitNow && early.exitCode == 0) {
-            std::fprintf(stdout, "%s\n", qPrintable(early.output));
-            return 0;
+        const CommandLine::Result early =
+            CommandLine::parse(ToolkitOptions::removed(QCoreApplication::arguments()));
+        if (early.exitNow) {
+            std::fprintf(early.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(early.output));
+            return early.exitCode;
         }
     }
 

@@ -1,5 +1,6 @@
 #include "cli/doctor.h"
 
+#include "cli/arguments.h"
 #include "core/platform/setupcheck.h"
 
 #include <QDir>
@@ -9,31 +10,20 @@ namespace Doctor {
 namespace {
 
 constexpr int ExitProblem = 1;
-constexpr int ExitUsage = 2;
-
-int usage()
-{
-    std::fputs("usage: quillmark-cli doctor [--game-dir DIR] [--listen ADDRESS]\n", stderr);
-    return ExitUsage;
-}
 
 } // namespace
 
-int run(const QStringList& args)
+int run(const Arguments& args)
 {
     SetupCheck::Inputs inputs;
     inputs.workingFolder = QDir::currentPath();
     inputs.ports = SetupCheck::messagePorts();
-    for (qsizetype i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) return usage();
-        if (args[i] == QStringLiteral("--game-dir")) {
-            inputs.gameDir = args[i + 1];
-        } else if (args[i] == QStringLiteral("--listen")) {
-            if (!inputs.listen.setAddress(args[i + 1])) return usage();
-        } else {
-            return usage();
-        }
-    }
+    args.operands(0);
+    const QString gameDir = QStringLiteral("--game-dir");
+    const QString listen = QStringLiteral("--listen");
+    if (args.isSet(gameDir)) inputs.gameDir = args.value(gameDir);
+    if (args.isSet(listen) && !inputs.listen.setAddress(args.value(listen)))
+        throw UsageError(QStringLiteral("--listen needs an IP address, not '%1'").arg(args.value(listen)));
     bool allOk = true;
     for (const SetupCheck::Finding& finding : SetupCheck::run(inputs)) {
         const QString line =

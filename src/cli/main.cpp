@@ -1,5 +1,7 @@
 // quillmark-cli: the game setup file from the command line, without windows.
+#include "cli/arguments.h"
 #include "cli/doctor.h"
+#include "cli/gamefiles.h"
 #include "core/error.h"
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
@@ -11,12 +13,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -25,44 +29,21 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-const char* const Usage = "usage: quillmark-cli show [--json] GAME_DAT\n"
-                          "       quillmark-cli scheme save GAME_DAT SCHEME_FILE\n"
-                          "       quillmark-cli scheme load SCHEME_FILE GAME_DAT\n"
-                          "       quillmark-cli set GAME_DAT NAME=VALUE ...\n"
-                          "       quillmark-cli demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N]\n"
-                          "       quillmark-cli doctor [--game-dir DIR] [--listen ADDRESS]\n";
-const char* const UsageNotes = "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
-                               "girder_restriction; VALUE is brought into the option's range.\n";
+using Takes = Arguments::Takes;
+const Arguments::Option Force{QStringLiteral("--force")};
 
-void printUsage(std::FILE* to)
+QString quoted(const QString& text)
 {
-    std::fputs(Usage, to);
-    std::fputs(SetupCommands::Usage, to);
-    std::fputs(UsageNotes, to);
+    return u'\'' + text + u'\'';
 }
 
-int usage()
+int show(const Arguments& args)
 {
-    printUsage(stderr);
-    return ExitUsage;
-}
-
-int show(const QStringList& args)
-{
-    bool json = false;
-    QStringList files;
-    for (const QString& arg : args) {
-        if (arg == QStringLiteral("--json"))
-            json = true;
-        else if (arg.startsWith(u'-'))
-            return usage();
-        else
-            files.append(arg);
-    }
-    if (files.size() != 1) return usage();
-    const GameImage image = GameFile::read(files.first());
-    const QByteArray text = json ? QJsonDocument(GameReport::toJson(image)).toJson(QJsonDocument::Indented)
-                                 : GameReport::toTable(image).toUtf8();
+    const QString path = args.operands(1).first();
+    const GameImage image = GameFiles::read(path);
+    const QByteArray text = args.isSet(QStringLiteral("--json"))
+                                ? QJsonDocument(GameReport::toJson(image)).toJson(QJsonDocument::Indented)
+                                : GameReport::toTable(image).toUtf8();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     return 0;
 }
@@ -86,18 +67,21 @@ QStringList playerAddresses(const QString& list)
 }
 
 // Writes the demo game (offline, or a network game of the given players) as GAME_DIR/data/game.dat.
-int demo(const QStringList& args)
+int demo(const Arguments& args)
 {
-    if (args.size() != 1 && args.size() != 5) return usage();
+    const QString folder = args.operands(1).first();
+    const QString players = QStringLiteral("--players");
+    const QString localOption = QStringLiteral("--local");
+    if (args.isSet(players) != args.isSet(localOption))
+        throw UsageError(QStringLiteral("--players and --local go together"));
     GameImage image = DemoGame::make();
-    if (args.size() == 5) {
-        if (args[1] != QStringLiteral("--players") || args[3] != QStringLiteral("--local")) return usage();
-        const QStringList addresses = playerAddresses(args[2]);
+    if (args.isSet(players)) {
+        const QStringList addresses = playerAddresses(args.value(players));
         bool ok = false;
-        const int local = args[4].toInt(&ok);
+        const int local = args.value(localOption).toInt(&ok);
         if (!ok || local < 0 || local >= addresses.size())
             throw QuillError(QStringLiteral("--local %1 names none of the %2 players (0 to %3)")
-                                 .arg(args[4])
+                                 .arg(args.value(localOption))
                                  .arg(addresses.size())
                                  .arg(addresses.size() - 1));
         QStringList names;
@@ -105,27 +89,37 @@ int demo(const QStringList& args)
             names.append(QStringLiteral("Player %1").arg(j + 1));
         image = DemoGame::makeNetwork(names, addresses, local);
     }
-    if (!QDir().mkpath(args[0] + QStringLiteral("/data"))) throw QuillError(QStringLiteral("Path not found"));
-    GameFile::save(GameFile::pathFor(args[0]), image);
+    const QString game = GameFile::pathFor(folder);
+    const QFileInfo existing(game);
+    if ((existing.exists() || existing.isSymLink()) && !args.isSet(Force.name))
+        throw QuillError(GameFiles::whole(game) +
+                         QStringLiteral(" exists already; nothing was written (--force replaces it)"));
+    const QString data = folder + QStringLiteral("/data");
+    if (!QDir().mkpath(data)) throw QuillError(GameFiles::whole(data) + QStringLiteral(": Path not found"));
+    GameFiles::save(game, image);
     return 0;
 }
 
-int scheme(const QStringList& args)
+int scheme(const Arguments& args)
 {
-    if (args.size() != 3) return usage();
-    if (args[0] == QStringLiteral("save")) {
-        SchemeFile::save(args[2], GameFile::read(args[1]));
+    const QStringList operands = args.operands(3);
+    const bool force = args.isSet(Force.name);
+    if (operands[0] == QStringLiteral("save")) {
+        if (force) throw UsageError(QStringLiteral("scheme save writes no game: --force is not for it"));
+        const GameImage image = GameFiles::read(operands[1]);
+        GameFiles::at(operands[2], [&] { SchemeFile::save(operands[2], image); });
         return 0;
     }
-    if (args[0] == QStringLiteral("load")) {
+    if (operands[0] == QStringLiteral("load")) {
         // Both files are read in full before game.dat is replaced.
-        const QByteArray data = SchemeFile::read(args[1]);
-        GameImage image = GameFile::load(args[2]);
+        const QByteArray data = GameFiles::at(operands[1], [&] { return SchemeFile::read(operands[1]); });
+        GameImage image = GameFiles::loadForWriting(operands[2], force);
         SchemeFile::apply(image, data);
-        GameFile::save(args[2], image);
+        GameFiles::save(operands[2], image);
         return 0;
     }
-    return usage();
+    throw UsageError(QStringLiteral("unknown scheme command ") + quoted(operands[0]) +
+                     QStringLiteral(" (save or load)"));
 }
 
 /** A whole number, optionally signed; values beyond 64 bits saturate (they are clamped anyway). */
@@ -144,9 +138,11 @@ bool parseNumber(const QString& text, qint64* value)
     return true;
 }
 
-int set(const QStringList& args)
+int set(const Arguments& args)
 {
-    if (args.size() < 2) return usage();
+    const QStringList& operands = args.operands();
+    if (operands.size() < 2)
+        throw UsageError(QStringLiteral("a game and at least one NAME=VALUE are needed"));
     struct Assignment
     {
         const OptionRules::Option* option;
@@ -154,9 +150,9 @@ int set(const QStringList& args)
     };
     std::vector<Assignment> assignments;
     // Every assignment is checked before the file is touched: one bad one writes nothing.
-    for (const QString& arg : args.mid(1)) {
+    for (const QString& arg : operands.mid(1)) {
         const qsizetype eq = arg.indexOf(u'=');
-        if (eq < 0) return usage();
+        if (eq < 0) throw UsageError(quoted(arg) + QStringLiteral(" is not NAME=VALUE"));
         const QString name = arg.left(eq);
         const QString text = arg.mid(eq + 1);
         const OptionRules::Option* option = OptionRules::find(name);
@@ -168,30 +164,121 @@ int set(const QStringList& args)
             throw QuillError(u'\'' + text + QStringLiteral("' is not a number (") + name + u')');
         assignments.push_back({option, value});
     }
-    GameImage image = GameFile::load(args[0]);
+    GameImage image = GameFiles::loadForWriting(operands[0], args.isSet(Force.name));
     for (const Assignment& a : assignments)
         OptionRules::write(image, *a.option, a.value);
-    GameFile::save(args[0], image);
+    GameFiles::save(operands[0], image);
     return 0;
+}
+
+struct Command
+{
+    QString name;
+    QStringList usage; // the forms of the command, after "quillmark-cli "
+    QList<Arguments::Option> options;
+    std::function<int(const Arguments&)> run;
+};
+
+const std::vector<Command>& commands()
+{
+    static const std::vector<Command> all{
+        {QStringLiteral("show"),
+         {QStringLiteral("show [--json] GAME_DAT")},
+         {{QStringLiteral("--json")}},
+         show},
+        {QStringLiteral("scheme"),
+         {QStringLiteral("scheme save GAME_DAT SCHEME_FILE"),
+          QStringLiteral("scheme load SCHEME_FILE GAME_DAT [--force]")},
+         {Force},
+         scheme},
+        {QStringLiteral("set"), {QStringLiteral("set GAME_DAT NAME=VALUE ... [--force]")}, {Force}, set},
+        {QStringLiteral("demo"),
+         {QStringLiteral("demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N] [--force]")},
+         {{QStringLiteral("--players"), Takes::Text}, {QStringLiteral("--local"), Takes::Text}, Force},
+         demo},
+        {QStringLiteral("export"),
+         {QStringLiteral("export GAME_DAT [-o FILE]")},
+         {{QStringLiteral("-o"), Takes::Path}},
+         SetupCommands::exportGame},
+        {QStringLiteral("import"),
+         {QStringLiteral("import FILE GAME_DAT [--force]")},
+         {Force},
+         SetupCommands::importGame},
+        {QStringLiteral("diff"),
+         {QStringLiteral("diff A B   (game.dat files or exported JSON documents)")},
+         {},
+         SetupCommands::diff},
+        {QStringLiteral("doctor"),
+         {QStringLiteral("doctor [--game-dir DIR] [--listen ADDRESS]")},
+         {{QStringLiteral("--game-dir"), Takes::Path}, {QStringLiteral("--listen"), Takes::Text}},
+         Doctor::run},
+    };
+    return all;
+}
+
+const char* const Notes = "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
+                          "girder_restriction; VALUE is brought into the option's range.\n"
+                          "A game.dat is 3,284 bytes long: set, import and scheme load refuse to write\n"
+                          "a file of another size, and demo to replace a game.dat, unless --force is\n"
+                          "given. COMMAND --help shows that command's usage only.\n";
+
+void printUsage(std::FILE* to, const QStringList& forms)
+{
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        std::fprintf(to, "%s quillmark-cli %s\n", i == 0 ? "usage:" : "      ", qPrintable(forms[i]));
+}
+
+void printFullUsage(std::FILE* to)
+{
+    QStringList forms;
+    for (const Command& command : commands())
+        forms += command.usage;
+    forms.append(QStringLiteral("--help | --version"));
+    printUsage(to, forms);
+    std::fputs(Notes, to);
+}
+
+int usageError(const QString& problem, const QStringList& forms)
+{
+    std::fprintf(stderr, "quillmark-cli: %s\n", qPrintable(problem));
+    printUsage(stderr, forms);
+    return ExitUsage;
 }
 
 int run(QStringList args)
 {
-    if (args.isEmpty()) return usage();
-    const QString command = args.takeFirst();
-    if (command == QStringLiteral("show")) return show(args);
-    if (command == QStringLiteral("scheme")) return scheme(args);
-    if (command == QStringLiteral("demo")) return demo(args);
-    if (command == QStringLiteral("set")) return set(args);
-    if (command == QStringLiteral("export")) return SetupCommands::exportGame(args);
-    if (command == QStringLiteral("import")) return SetupCommands::importGame(args);
-    if (command == QStringLiteral("diff")) return SetupCommands::diff(args);
-    if (command == QStringLiteral("doctor")) return Doctor::run(args);
-    if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
-        printUsage(stdout);
+    if (args.isEmpty()) {
+        printFullUsage(stderr);
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
+        printFullUsage(stdout);
         return 0;
     }
-    return usage();
+    if (name == QStringLiteral("--version")) {
+        std::fprintf(stdout, "quillmark-cli %s\n", QUILLMARK_VERSION);
+        return 0;
+    }
+    const auto command =
+        std::find_if(commands().begin(), commands().end(), [&](const Command& c) { return c.name == name; });
+    if (command == commands().end()) {
+        std::fprintf(stderr, "quillmark-cli: unknown command %s\n", qPrintable(quoted(name)));
+        printFullUsage(stderr);
+        return ExitUsage;
+    }
+    // Help first: whatever else is given, nothing is done.
+    const Arguments arguments(args, command->options);
+    if (arguments.help()) {
+        printUsage(stdout, command->usage);
+        return 0;
+    }
+    if (!arguments.problem().isEmpty()) return usageError(arguments.problem(), command->usage);
+    try {
+        return command->run(arguments);
+    } catch (const UsageError& error) {
+        return usageError(error.text(), command->usage);
+    }
 }
 
 int fail(const QString& text)

@@ -1,8 +1,9 @@
 #include "setupcommands.h"
 
+#include "cli/arguments.h"
+#include "cli/gamefiles.h"
 #include "core/error.h"
 #include "core/game/binaryfile.h"
-#include "core/game/gamefile.h"
 #include "core/rules/setupdiff.h"
 #include "core/rules/setupjson.h"
 
@@ -13,10 +14,6 @@
 
 namespace SetupCommands {
 
-const char* const Usage = "       quillmark-cli export GAME_DAT [-o FILE]\n"
-                          "       quillmark-cli import FILE GAME_DAT\n"
-                          "       quillmark-cli diff A B   (game.dat files or exported JSON documents)\n";
-
 namespace {
 
 constexpr int ExitDiffer = 1;
@@ -25,31 +22,21 @@ constexpr int ExitTrouble = 2;
 // An exported document is about 15 KB; anything far beyond is not one.
 constexpr qint64 MaxDocument = 1024 * 1024;
 
-int usage(const char* line)
-{
-    std::fprintf(stderr, "usage: quillmark-cli %s\n", line);
-    return ExitTrouble;
-}
-
 void print(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
 }
 
-/** A game.dat for reading only: a read-only file is fine here. */
-GameImage readGame(const QString& path)
-{
-    return GameFile::read(path);
-}
-
 /** The first bytes of path (up to one more than MaxDocument). */
 QByteArray readHead(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        throw QuillError(QFileInfo::exists(path) ? QStringLiteral("Access denied")
-                                                 : QStringLiteral("File not found"));
-    return file.read(MaxDocument + 1);
+    return GameFiles::at(path, [&] {
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            throw QuillError(QFileInfo::exists(path) ? QStringLiteral("Access denied")
+                                                     : QStringLiteral("File not found"));
+        return file.read(MaxDocument + 1);
+    });
 }
 
 /** A JSON document begins with "{"; game.dat always holds zero bytes, a document never. */
@@ -63,57 +50,48 @@ QByteArray readDocument(const QString& path)
 {
     const QByteArray text = readHead(path);
     if (text.size() > MaxDocument)
-        throw QuillError(path + QStringLiteral(": too large for a setup document"));
+        throw QuillError(GameFiles::whole(path) + QStringLiteral(": too large for a setup document"));
     return text;
 }
 
 } // namespace
 
-int exportGame(const QStringList& args)
+int exportGame(const Arguments& args)
 {
-    const char* const line = "export GAME_DAT [-o FILE]";
-    QString game;
-    QString output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("-o") && i + 1 < args.size() && output.isEmpty())
-            output = args[++i];
-        else if (!args[i].startsWith(u'-') && game.isEmpty())
-            game = args[i];
-        else
-            return usage(line);
-    }
-    if (game.isEmpty()) return usage(line);
-    const QByteArray text = SetupJson::exportText(readGame(game));
+    const QString game = args.operands(1).first();
+    const QString output = args.value(QStringLiteral("-o"));
+    const QByteArray text = SetupJson::exportText(GameFiles::read(game));
     if (output.isEmpty())
         print(text);
     else
-        BinaryFile::writeWhole(output, text);
+        GameFiles::at(output, [&] { BinaryFile::writeWhole(output, text); });
     return 0;
 }
 
-int importGame(const QStringList& args)
+int importGame(const Arguments& args)
 {
-    if (args.size() != 2 || args[0].startsWith(u'-') || args[1].startsWith(u'-'))
-        return usage("import FILE GAME_DAT");
+    const QStringList& files = args.operands(2);
     // Everything is read and checked before game.dat is replaced.
-    const QByteArray text = readDocument(args[0]);
-    const GameImage image = SetupJson::importText(text, GameFile::load(args[1]));
-    GameFile::save(args[1], image);
+    const QByteArray text = readDocument(files[0]);
+    const GameImage image = SetupJson::importText(
+        text, GameFiles::loadForWriting(files[1], args.isSet(QStringLiteral("--force"))));
+    GameFiles::save(files[1], image);
     return 0;
 }
 
-int diff(const QStringList& args)
+int diff(const Arguments& arguments)
 {
-    if (args.size() != 2 || args[0].startsWith(u'-') || args[1].startsWith(u'-')) return usage("diff A B");
+    const QStringList& args = arguments.operands(2);
     try {
         const bool documentA = isDocument(readHead(args[0]));
         const bool documentB = isDocument(readHead(args[1]));
         if (documentA && documentB)
             throw QuillError(QStringLiteral("diff needs at least one game.dat to read a document over"));
         // A document is read over the other game: the keys it leaves out are that game's.
-        const GameImage a =
-            documentA ? SetupJson::importText(readDocument(args[0]), readGame(args[1])) : readGame(args[0]);
-        const GameImage b = documentB ? SetupJson::importText(readDocument(args[1]), a) : readGame(args[1]);
+        const GameImage a = documentA ? SetupJson::importText(readDocument(args[0]), GameFiles::read(args[1]))
+                                      : GameFiles::read(args[0]);
+        const GameImage b =
+            documentB ? SetupJson::importText(readDocument(args[1]), a) : GameFiles::read(args[1]);
         const QStringList lines = SetupDiff::lines(SetupDiff::compare(a, b));
         for (const QString& l : lines)
             print(l.toUtf8() + '\n');

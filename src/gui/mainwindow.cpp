@@ -3,6 +3,7 @@
 #include "gui/mainwindow.h"
 
 #include "core/error.h"
+#include "core/net/listencheck.h"
 #include "core/platform/platform.h"
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
             [this](const QString& text) { Dialogs::message(this, text); });
 
     FormCreate();
+    addSaveAction();
     addSetupActions();
     setUpUndo();
     mAbout->addToOptionsMenu(ChangesView::showAction(this, *mSession));
@@ -96,6 +98,7 @@ void MainWindow::showEditFrames()
         if (!framed) continue;
         QPalette editPalette = edit->palette();
         editPalette.setColor(QPalette::Window, QColor(0, 190, 0));
+        editPalette.setColor(QPalette::Disabled, QPalette::Window, QColor(0, 80, 0));
         edit->setPalette(editPalette);
     }
 }
@@ -150,6 +153,11 @@ void MainWindow::setUpWindow()
     pal.setColor(QPalette::Mid, QColor(0, 110, 0));
     pal.setColor(QPalette::Dark, QColor(0, 90, 0));
     pal.setColor(QPalette::Shadow, QColor(0, 60, 0));
+    // Disabled controls (a player's, or with no game loaded) in dim greens on grey, so they look it.
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, QColor(0, 110, 0));
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(24, 24, 24));
+    pal.setColor(QPalette::Disabled, QPalette::Button, QColor(24, 24, 24));
     setPalette(pal);
     setAutoFillBackground(true);
     QFont font(QStringLiteral("Comic Sans MS"));
@@ -167,7 +175,7 @@ void MainWindow::FormCreate()
     runHandler(this, [this] {
         mSession->setGamePath(mOptions.gameDir ? *mOptions.gameDir : Platform::gamePath());
         mSession->setLogon(mOptions.logon ? *mOptions.logon : Platform::logon());
-        mSession->load();
+        loadGame();
     });
     // The role follows from the file as loaded: the window takes its final width before it is first shown.
     mSession->decideRole();
@@ -224,10 +232,7 @@ void MainWindow::startServers()
     const QStringList unbound = mCopy->listen();
     mServersStarted = true;
     // A port held by another program is silent, but say so once so the user knows why nothing arrives.
-    if (!unbound.isEmpty())
-        mSession->log(QStringLiteral("Note: could not listen on port(s) ") +
-                      unbound.join(QStringLiteral(", ")) +
-                      QStringLiteral("; messages on them will not arrive."));
+    if (!unbound.isEmpty()) mSession->log(ListenCheck::note(unbound, mOptions.listen));
 }
 
 bool MainWindow::event(QEvent* event)
@@ -297,11 +302,16 @@ void MainWindow::showEvent(QShowEvent* event)
     if (mActivated) return;
     mActivated = true;
     runHandler(this, [this] { FormActivate(); });
+    showNoGame();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!mClosed) {
+        // A save that fails at the question keeps the window, as Cancel does.
+        bool closing = false;
+        runHandler(this, [&] { closing = confirmClose(); });
+        if (!closing) return event->ignore();
         mClosed = true;
         runHandler(this, [this] { FormClose(); });
     }

@@ -67,6 +67,14 @@ private:
     void push(EditCommand* command);
     void undoEdit();
     void redoEdit();
+    void updateUndoAction();
+    // The game's file (mainwindow_save.cpp).
+    void loadGame();
+    void showNoGame();
+    void addSaveAction();
+    void saveGame();
+    /** Closing an offline window with unsaved edits asks first; false when the window stays. */
+    bool confirmClose();
 
     StartOptions mOptions;
     GameCopy* mCopy;
@@ -83,6 +91,7 @@ private:
     QUndoStack* mUndo = nullptr;
     QAction* mUndoAction = nullptr;
     QAction* mRedoAction = nullptr;
+    QAction* mSaveAction = nullptr;
     bool mActivated = false;
     bool mServersStarting = false;
     bool mServersStarted = false;

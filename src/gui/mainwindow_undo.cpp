@@ -25,6 +25,14 @@ namespace {
 
 const QString NotInNetworkGame = QStringLiteral(
     "An added team cannot be taken away on the players' copies, so it cannot be undone in a network game.");
+const QString NothingToUndo = QStringLiteral("Nothing to undo");
+const QString NothingToRedo = QStringLiteral("Nothing to redo");
+
+// The step that Undo would take back, or null.
+const EditCommand* nextUndo(const QUndoStack* stack)
+{
+    return stack->canUndo() ? static_cast<const EditCommand*>(stack->command(stack->index() - 1)) : nullptr;
+}
 
 QString change(int before, int after)
 {
@@ -67,8 +75,14 @@ void MainWindow::setUpUndo()
         addAction(action);
         mAbout->addToOptionsMenu(action);
     }
-    connect(mUndo, &QUndoStack::canUndoChanged, mUndoAction, &QAction::setEnabled);
-    connect(mUndo, &QUndoStack::canRedoChanged, mRedoAction, &QAction::setEnabled);
+    // An entry that cannot act is disabled, its status tip saying why.
+    mUndoAction->setStatusTip(NothingToUndo);
+    mRedoAction->setStatusTip(NothingToRedo);
+    connect(mUndo, &QUndoStack::indexChanged, this, [this] { updateUndoAction(); });
+    connect(mUndo, &QUndoStack::canRedoChanged, mRedoAction, [this](bool canRedo) {
+        mRedoAction->setEnabled(canRedo);
+        mRedoAction->setStatusTip(canRedo ? QString() : NothingToRedo);
+    });
     connect(mUndo, &QUndoStack::undoTextChanged, mUndoAction,
             [this](const QString& text) { mUndoAction->setText(QStringLiteral("Undo ") + text); });
     connect(mUndo, &QUndoStack::redoTextChanged, mRedoAction,
@@ -147,15 +161,20 @@ void MainWindow::undoEdit()
 {
     // An edit still open in a box becomes a step of its own first.
     commitPendingEdits();
-    if (!mUndo->canUndo()) return;
-    auto* command = static_cast<EditCommand*>(const_cast<QUndoCommand*>(mUndo->command(mUndo->index() - 1)));
-    if (mSession->isNetworkGame() && !command->undoableInNetworkGame()) {
-        mSession->tell(NotInNetworkGame);
-        return;
-    }
+    // The entry is disabled when its step cannot be taken back; a key that arrives anyway does nothing.
+    if (!mUndoAction->isEnabled()) return;
+    auto* command = const_cast<EditCommand*>(nextUndo(mUndo));
     mUndo->undo();
     const QString error = command->takeError();
     if (!error.isEmpty()) throw QuillError(error);
+}
+
+void MainWindow::updateUndoAction()
+{
+    const EditCommand* next = nextUndo(mUndo);
+    const bool blocked = next && mSession->isNetworkGame() && !next->undoableInNetworkGame();
+    mUndoAction->setEnabled(next && !blocked);
+    mUndoAction->setStatusTip(!next ? NothingToUndo : blocked ? NotInNetworkGame : QString());
 }
 
 void MainWindow::redoEdit()

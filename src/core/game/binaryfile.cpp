@@ -38,7 +38,9 @@ QString errorText(int error, const Texts& texts)
 
 QString notRegularText(const QString& path)
 {
-    return QFileInfo(path).fileName() + QStringLiteral(" is not a regular file");
+    // The whole path: a bare "data" says nothing about which one.
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) +
+           QStringLiteral(" is not a regular file");
 }
 
 #ifdef Q_OS_UNIX

@@ -37,7 +37,7 @@ void writeWhole(const QString& path, const QByteArray& data, const Texts& texts 
 /** The failure text for a system error number: "Disk full", "Path not found", texts.accessDenied, ... */
 QString errorText(int error, const Texts& texts);
 
-/** The text for something other than a regular file standing at path. */
+/** The text for something other than a regular file standing at path, naming its whole path. */
 QString notRegularText(const QString& path);
 
 } // namespace BinaryFile

@@ -42,6 +42,29 @@ QString gamePath()
     return recorded ? recorded->folder : QString();
 }
 
+QString gamePathOrigin()
+{
+#ifdef Q_OS_WIN
+    const auto recorded = GameFolder::fromWindowsRegistry(QDir::currentPath());
+    const QString in = QStringLiteral("the registry");
+#else
+    const QString prefix = winePrefix();
+    const auto recorded = GameFolder::fromWinePrefix(prefix, QDir::currentPath());
+    const QString in = QStringLiteral("the Wine prefix ") + QDir::toNativeSeparators(prefix);
+#endif
+    if (!recorded)
+        return QStringLiteral("W2Path is not set in ") + in + QStringLiteral(", so there is no game folder");
+    const QString value =
+        QStringLiteral("W2Path \"") + recorded->value + QStringLiteral("\" (") + recorded->where + u')';
+    if (recorded->folder.isEmpty())
+        return value + QStringLiteral(" names a drive that ") + in + QStringLiteral(" does not have");
+#ifdef Q_OS_WIN
+    return QStringLiteral("the game folder is ") + value;
+#else
+    return QStringLiteral("the game folder is ") + value + QStringLiteral(" in ") + in;
+#endif
+}
+
 QString logon()
 {
 #ifdef Q_OS_WIN

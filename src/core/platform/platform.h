@@ -11,6 +11,12 @@ namespace Platform {
 
 /** The game folder recorded by the game's installer (W2Path), as a local path; empty when missing. */
 QString gamePath();
+/**
+ * Where gamePath() takes the game folder from, as a clause for messages:
+ * "the game folder is W2Path "C:\Games\Worms2" (<key>) in the Wine prefix
+ * <path>", or why there is none ("W2Path is not set in ...").
+ */
+QString gamePathOrigin();
 /** The game front end's log-on name (Logon); empty when missing. */
 QString logon();
 

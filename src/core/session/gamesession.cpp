@@ -1,5 +1,6 @@
 #include "core/session/gamesession.h"
 
+#include "core/error.h"
 #include "core/game/gamefile.h"
 #include "core/game/setup.h"
 #include "core/platform/platform.h"
@@ -47,6 +48,8 @@ void GameSession::loadImage(const GameImage& image)
 {
     mGameData = image;
     mPristine = image;
+    mSaved = image;
+    mLoaded = true;
     emit teamsChanged();
     emit setupReplaced();
     emit gameDataChanged();
@@ -54,8 +57,11 @@ void GameSession::loadImage(const GameImage& image)
 
 void GameSession::save()
 {
+    // A game that could not be loaded is no game: zeros must not become one.
+    if (!mLoaded) throw QuillError(NoGameLoaded);
     emit aboutToSave();
     GameFile::save(gameDataFile(), mGameData);
+    mSaved = mGameData;
 }
 
 void GameSession::openGame()

@@ -25,6 +25,8 @@ public:
     static inline const QString PlayerRoleText =
         QStringLiteral("a Player (The controls are disabled, only host may edit)");
     static inline const QString SixTeamsMax = QStringLiteral("Unable to add team , 6 teams max.");
+    static inline const QString NoGameLoaded =
+        QStringLiteral("No game is loaded, so nothing is written to game.dat");
 
     explicit GameSession(QObject* parent = nullptr);
     ~GameSession() override;
@@ -48,8 +50,12 @@ public:
     void load();
     /** Takes image as the game as loaded (both images). */
     void loadImage(const GameImage& image);
-    /** Writes the working image to game.dat whole; raises QuillError. */
+    /** Writes the working image to game.dat whole; raises QuillError, also while no game is loaded. */
     void save();
+    /** A game was loaded (from game.dat or as an image); until then nothing is saved. */
+    bool isLoaded() const { return mLoaded; }
+    /** The working image differs from game.dat as last loaded or saved. */
+    bool hasUnsavedChanges() const { return mLoaded && !(mGameData == mSaved); }
     /** Opens worms2.exe from the game folder without waiting; raises QuillError when it cannot start. */
     void openGame();
     /** Saves, then opens the game. */
@@ -205,6 +211,8 @@ private:
     QFile mTranscript;
     GameImage mGameData;
     GameImage mPristine;
+    GameImage mSaved; // game.dat as last loaded or saved
+    bool mLoaded = false;
     Role mRole = Role::Offline;
     int mSelectedTeam = 0;
     int mHostTeam = 0;

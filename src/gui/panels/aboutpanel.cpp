@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 
 using Controls::label;
 using Controls::place;
@@ -88,11 +89,14 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
 
     mOptionsMenu = new QMenu(w);
     mOptionsMenu->setObjectName(QStringLiteral("regpop"));
-    mOptionsMenu->setLayoutDirection(Qt::RightToLeft);
     mHelpForumAction = mOptionsMenu->addAction(QStringLiteral("Go to Help Forum"));
     mHelpForumAction->setObjectName(QStringLiteral("GotoHelpForum1"));
     mDocumentationAction = mOptionsMenu->addAction(QStringLiteral("View Documentation"));
     mDocumentationAction->setObjectName(QStringLiteral("ViewDocumentation1"));
+    // F1 anywhere in the window, as on every desktop.
+    mDocumentationAction->setShortcut(QKeySequence::HelpContents);
+    mDocumentationAction->setShortcutContext(Qt::WindowShortcut);
+    w->addAction(mDocumentationAction);
     mCommentAction = mOptionsMenu->addAction(QStringLiteral("Make Comment, Suggestion, Bug Report etc"));
     mCommentAction->setObjectName(QStringLiteral("MakeCommentSuggestionBugReportetc1"));
 
@@ -120,11 +124,10 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     mMoreCredits = label(
         mPanel, "st2", QStringLiteral("Head Research : the Head Researcher\nBeta Testing : the Beta Testers"),
         8, 161, 388, 28);
-    mDocumentationCredits =
-        label(mPanel, "Label11",
-              QStringLiteral("Documentation : the Documentation Writer\nScheme Documentation : "
-                             "the Scheme Documentation Writer"),
-              8, 192, 388, 46);
+    // Narrow, so that it keeps clear of the backdrop's crosshair below.
+    mDocumentationCredits = label(
+        mPanel, "Label11", QStringLiteral("Documentation : the Doc Writer\nSchemes : the Scheme Doc Writer"),
+        84, 192, 236, 30);
     for (QLabel* credit : {mCredits, mMoreCredits, mDocumentationCredits})
         credit->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     mBackButton = place(new ImageButton(mPanel), "goback", 4, 242, 25, 81);
@@ -134,7 +137,7 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
         label(mPanel, "st4",
               QStringLiteral("Greetings to all our friends and supporters, to everyone on the forum, and to "
                              "every worm that ever went down fighting."),
-              36, 248, 360, 100);
+              86, 248, 276, 100); // between the backdrop's crosshair and its worm
     mGreetings->setAlignment(Qt::AlignHCenter);
     mGreetings->setWordWrap(true);
     mProgramPage = label(mPanel, "ad", WebLinks::programPage(), 8, 358, 240, 16);
@@ -176,10 +179,18 @@ void AboutPanel::loadPanelPictures()
                              Pictures::get(QStringLiteral("goback-down"), {25, 81}));
 }
 
+// The open panel's height: the window's outer height less 25, which covers the
+// window under a title bar of 25 pixels or more; under a thinner frame, the
+// window's own height, so that no strip of the images below shows.
+int AboutPanel::openHeight() const
+{
+    return std::max(window()->frameGeometry().height() - 25, window()->height());
+}
+
 void AboutPanel::aboutClick()
 {
-    // Unrolls downwards from nothing to the window's outer height less 25.
-    const int last = window()->frameGeometry().height() - 25;
+    // Unrolls downwards from nothing to its open height.
+    const int last = openHeight();
     loadPanelPictures();
     mPanel->raise();
     for (int height = 0; height <= last; ++height)
@@ -188,7 +199,7 @@ void AboutPanel::aboutClick()
 
 void AboutPanel::gobackClick()
 {
-    for (int height = window()->frameGeometry().height() - 27; height >= 0; --height)
+    for (int height = openHeight() - 2; height >= 0; --height)
         setPanelHeight(mPanel, height);
 }
 

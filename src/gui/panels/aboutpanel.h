@@ -40,6 +40,7 @@ private:
     void documentationClick();
     void commentClick();
     void loadPanelPictures();
+    int openHeight() const;
 
     ImageButton* mAboutButton;
     QLabel* mAboutUp;

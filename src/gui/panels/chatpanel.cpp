@@ -5,6 +5,7 @@
 #include "core/session/gamesession.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
+#include "gui/widgets/tailfollower.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -24,6 +25,7 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
     mView->setUndoRedoEnabled(false); // a log only grows: no undo history to keep
     mView->setMaximumBlockCount(MaxLines);
     mView->setToolTip(QStringLiteral("Chat Viewer"));
+    new TailFollower(mView);
     mInputCaption = Controls::label(mFrame, "Label18", QStringLiteral("Type Here:"), 4, 280, 64, 22);
     mInput = place(new QLineEdit(mFrame), "Edit1", 70, 280, 184, 22);
     mInput->setToolTip(QStringLiteral("Type Here to send your message"));

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QSettings>
+#include <QStatusTipEvent>
 
 HintsPanel::HintsPanel(const PanelContext& context) : Panel(context)
 {
@@ -48,6 +49,9 @@ void HintsPanel::enahntClick()
 
 bool HintsPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // A menu entry's status tip (why it is disabled, say) shows in the status label.
+    if (event->type() == QEvent::StatusTip && watched == window())
+        mStatus->setText(static_cast<QStatusTipEvent*>(event)->tip());
     if (event->type() == QEvent::ToolTip || event->type() == QEvent::MouseMove) {
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool mine = widget && (widget == window() || window()->isAncestorOf(widget));

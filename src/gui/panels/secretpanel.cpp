@@ -9,6 +9,7 @@
 #include "gui/widgets/pictures.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,23 @@ SecretPanel::SecretPanel(const PanelContext& context, TeamsPanel& teams) : Panel
     connect(mTryButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::tryCodeClick));
     connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::cancelClick));
     connect(mClosePictureButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::closePictureClick));
+    // The code's letters are typed with Ctrl held: see eventFilter.
+    if (QWidget* list = w->findChild<QWidget*>(QStringLiteral("wepsnames"))) list->installEventFilter(this);
+}
+
+bool SecretPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // A letter the code expects next is the weapon list's, not a window shortcut's
+    // (Ctrl+S saves anywhere else, and "OPENSESAME" has its S).
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const SecretCodes::KeyStep step = SecretCodes::nextKey(mCodeKeyPosition, key->key(), true);
+        if (key->modifiers() == Qt::ControlModifier && (step.complete || step.position > mCodeKeyPosition)) {
+            event->accept();
+            return true;
+        }
+    }
+    return Panel::eventFilter(watched, event);
 }
 
 void SecretPanel::wepsnamesKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -20,6 +20,9 @@ public:
     /** A key pressed in the weapon list: the next letter of the access code, or a fresh start. */
     void wepsnamesKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void tryCodeClick();
     void cancelClick();

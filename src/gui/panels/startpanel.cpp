@@ -56,7 +56,8 @@ void StartPanel::goClick()
         mCopy.startNetworkGame();
     } else {
         mSession.save(); // a failed save ends the start here
-        openGameOrTell();
+        // So does a game that cannot start: its reason is shown and the window stays, edits and all.
+        mSession.openGame();
         mTerminate();
     }
     setCaption(Caption);

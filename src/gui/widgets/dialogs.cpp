@@ -12,6 +12,7 @@ struct Seam
 {
     bool recording = qEnvironmentVariableIntValue("QUILLMARK_AUTO_DISMISS") == 1;
     QQueue<bool> answers;
+    QQueue<SaveAnswer> saveAnswers;
     QQueue<QString> fileNames;
     QStringList shown;
 };
@@ -60,6 +61,24 @@ bool ask(QWidget* parent, const QString& text)
            QMessageBox::Yes;
 }
 
+SaveAnswer askSave(QWidget* parent, const QString& text)
+{
+    if (recording()) {
+        record(text);
+        return seam().saveAnswers.isEmpty() ? SaveAnswer::Discard : seam().saveAnswers.dequeue();
+    }
+    switch (QMessageBox::question(parent, ApplicationTitle, text,
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                  QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
 QString errorText(const QString& text)
 {
     return text.endsWith(u'.') ? text : text + u'.';
@@ -102,6 +121,10 @@ bool recording()
 void setNextAnswer(bool yes)
 {
     seam().answers.enqueue(yes);
+}
+void setNextSaveAnswer(SaveAnswer answer)
+{
+    seam().saveAnswers.enqueue(answer);
 }
 void setNextFileName(const QString& name)
 {

@@ -16,6 +16,10 @@ inline const QString ApplicationTitle = QStringLiteral("Pellow and Marros Quillm
 void message(QWidget* parent, const QString& text);
 /** A Yes/No question; true for Yes. */
 bool ask(QWidget* parent, const QString& text);
+
+enum class SaveAnswer { Save, Discard, Cancel };
+/** A question with the buttons Save, Discard and Cancel (Escape cancels). */
+SaveAnswer askSave(QWidget* parent, const QString& text);
 /** The error box: the text with a full stop appended when it does not end in one. */
 void error(QWidget* parent, const QString& text);
 /** The error box's text for an error's text. */
@@ -30,6 +34,8 @@ void setRecording(bool on);
 bool recording();
 /** The next ask() answers this (default when the queue is empty: Yes). */
 void setNextAnswer(bool yes);
+/** The next askSave() answers this (default when the queue is empty: Discard, as closing did before). */
+void setNextSaveAnswer(SaveAnswer answer);
 /** The next file dialog returns this (default when the queue is empty: cancel). */
 void setNextFileName(const QString& name);
 /** Every text shown while recording, in order. */
