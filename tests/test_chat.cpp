@@ -4,15 +4,18 @@
 #include "core/session/channels.h"
 #include "core/session/gamecopy.h"
 #include "gui/widgets/dialogs.h"
+#include "support/fakeplayer.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using TestSupport::control;
 
@@ -150,6 +153,35 @@ private slots:
         QVERIFY(control<QLineEdit>(&host, "Edit1")->isEnabled());
         QCOMPARE(host.windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         QCOMPARE(Dialogs::shown(), QStringList());
+    }
+
+    // The Players view follows each player's state live, for people and screen readers alike.
+    void thePlayersViewShowsEachPlayer()
+    {
+        const QStringList addresses{QStringLiteral("127.0.3.1"), QStringLiteral("127.0.3.9"),
+                                    QStringLiteral("127.0.3.3")};
+        TestSupport::FakePlayer third(addresses[2]);
+        Copies copies(addresses, {QStringLiteral("alice"), QString(), QString()}, {0});
+        MainWindow& host = *copies.windows[0];
+        QTest::keyClick(&host, Qt::Key_L, Qt::ControlModifier);
+        auto* view = host.findChild<QDialog*>(QStringLiteral("playersview"));
+        QVERIFY(view && view->isVisible());
+        auto* players = control<QTreeWidget>(view, "players");
+        QCOMPARE(players->topLevelItemCount(), 3);
+        QCOMPARE(players->topLevelItem(0)->text(2), QStringLiteral("this copy"));
+        QCOMPARE(players->topLevelItem(2)->text(2), QStringLiteral("in step"));
+
+        sendLine(host, QStringLiteral("hello"));
+        QTRY_VERIFY_WITH_TIMEOUT(players->topLevelItem(1)->text(2).startsWith(u"not reachable since "_qs),
+                                 5000);
+        QVERIFY(players->topLevelItem(1)->text(2).contains(u"Connection refused; behind, trying again"_qs));
+        QCOMPARE(players->topLevelItem(1)->text(1), addresses[1]);
+        QVERIFY(players->topLevelItem(1)
+                    ->data(0, Qt::AccessibleTextRole)
+                    .toString()
+                    .contains(u"not reachable"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(third.messages.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(players->topLevelItem(2)->text(2), QStringLiteral("in step"), 5000);
     }
 
     void noPlayers()
