@@ -30,9 +30,6 @@ public:
     QWidget* window() const { return mWindow; }
 
     static inline const QString Caption = QStringLiteral("Worms 2 Quillmark");
-    static inline const QString CaptionSending =
-        QStringLiteral("Worms 2 Quillmark - Sending Information Please Wait");
-    static inline const QString CaptionDone = QStringLiteral("Worms 2 Quillmark - Done");
 
 protected:
     void setCaption(const QString& caption);
