@@ -18,8 +18,8 @@ using Message = FakePlayer::Message;
 
 namespace {
 
-const QStringList Addresses = {QStringLiteral("127.0.16.1"), QStringLiteral("127.0.16.2"),
-                               QStringLiteral("127.0.16.3")};
+const QStringList Addresses = {QStringLiteral("127.0.26.1"), QStringLiteral("127.0.26.2"),
+                               QStringLiteral("127.0.26.3")};
 
 // What the host's edits below send to each player.
 const QList<Message> EditMessages = {
@@ -106,12 +106,12 @@ private slots:
         if (!fails) {
             QTRY_COMPARE_WITH_TIMEOUT(first.messages, EditMessages, 15000);
             QTRY_COMPARE_WITH_TIMEOUT(host.copy.delivery().status(1).state, Delivery::State::InStep, 5000);
-            QCOMPARE(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 0);
+            QCOMPARE(host.count(QStringLiteral("player1 (127.0.26.2) cannot be reached")), 0);
             return;
         }
 
         // Named once, left behind; later edits are not queued for it.
-        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 1,
+        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.26.2) cannot be reached")), 1,
                                   10000);
         QVERIFY(host.copy.delivery().isBehind(1));
         host.session().changeOption(1, 150);
@@ -125,8 +125,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(host.copy.delivery().status(1).state, Delivery::State::InStep,
                                   Delivery::FirstRetryMs * 4 + 10000);
         QCOMPARE(first.messages.mid(before).last(2), wholeSetup(host.session(), 1));
-        QCOMPARE(host.count(QStringLiteral("player1 (127.0.16.2) is in step again.")), 1);
-        QCOMPARE(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 1);
+        QCOMPARE(host.count(QStringLiteral("player1 (127.0.26.2) is in step again.")), 1);
+        QCOMPARE(host.count(QStringLiteral("player1 (127.0.26.2) cannot be reached")), 1);
 
         // And takes the following changes as the others do.
         host.session().changeOption(3, 7);
@@ -141,7 +141,7 @@ private slots:
         first.stopListening();
         Host host;
         host.edit();
-        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.16.2) cannot be reached")), 1,
+        QTRY_COMPARE_WITH_TIMEOUT(host.count(QStringLiteral("player1 (127.0.26.2) cannot be reached")), 1,
                                   5000);
         QVERIFY(first.startListening());
         QTRY_COMPARE_WITH_TIMEOUT(host.copy.delivery().status(1).state, Delivery::State::InStep, 15000);
@@ -160,7 +160,7 @@ private slots:
         FakePlayer first(Addresses[1]);
         FakePlayer second(Addresses[2]);
         first.stopListening();
-        GameCopy copy{QHostAddress(QStringLiteral("127.0.16.9"))};
+        GameCopy copy{QHostAddress(QStringLiteral("127.0.26.9"))};
         copy.session().loadImage(TestSupport::networkGame(Addresses, 0));
         copy.session().decideRole();
         QSignalSpy lines(&copy.session(), &GameSession::logged);
@@ -172,7 +172,7 @@ private slots:
         for (const QList<QVariant>& line : lines)
             said << line.at(0).toString();
         QVERIFY(
-            said.contains(QStringLiteral("player1 (127.0.16.2) did not get the start: Connection refused.")));
+            said.contains(QStringLiteral("player1 (127.0.26.2) did not get the start: Connection refused.")));
     }
 };
 
