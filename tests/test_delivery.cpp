@@ -146,7 +146,8 @@ private slots:
         QVERIFY(first.startListening());
         QTRY_COMPARE_WITH_TIMEOUT(host.copy.delivery().status(1).state, Delivery::State::InStep, 15000);
         QVERIFY(host.copy.delivery().status(1).noSetupChannel);
-        QList<Message> replay;
+        // The host's team follows the refused setup at once; the replay comes after it.
+        QList<Message> replay{{6744, "T", "1"}};
         for (const Catalogue::Message& m : Catalogue::replay(host.session().gameData(), 1))
             replay.append({Catalogue::port(m.channel), m.from, m.message});
         QCOMPARE(first.messages, replay);

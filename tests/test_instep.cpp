@@ -239,7 +239,8 @@ private slots:
         trigger("sendWholeSetup");
 
         const GameImage& game = mHost->session().gameData();
-        QList<Received> expected;
+        // The host's team follows the refused setup at once; the ordinary messages come after it.
+        QList<Received> expected{{6744, "T", "1"}};
         for (int k = 0; k < game.teamCount(); ++k) {
             expected.append({6744, "T", QByteArray::number(k)});
             for (int i = 0; i < 48; ++i)

@@ -223,27 +223,25 @@ void SetupSync::sendWholeSetup()
 
 void SetupSync::sendSetupTo(int player, bool noteReplay)
 {
-    const int team = mBroadcaster.announcedTeam();
     mSetupPending[static_cast<size_t>(player)] = true;
-    mDelivery.send(
-        player, {Catalogue::Setup, SetupFollows, Setup::encode(mSession.gameData())},
-        onSetupChannel([this, player, team, noteReplay](const MessageSend::Outcome& outcome) {
-            mSetupPending[static_cast<size_t>(player)] = false;
-            mSetupSentAt[static_cast<size_t>(player)] = QDateTime::currentMSecsSinceEpoch();
-            if (outcome.ok()) {
-                // The setup leaves the player's team as it was: say which one the host is on.
-                mDelivery.send(player, teamChosen(team));
-            } else if (outcome.failure == MessageSend::Failure::Refused) {
-                // Not this program's channel there: the ordinary messages.
-                replay(player);
-                if (noteReplay)
-                    mSession.log(
-                        QStringLiteral("Sent ") + playerText(player) +
-                        QStringLiteral(" the setup through the ordinary messages; the number of teams (") +
-                        QString::number(mSession.gameData().usedTeamCount()) +
-                        QStringLiteral(") and who controls each human team could not be sent that way."));
-            }
-        }));
+    mDelivery.send(player, {Catalogue::Setup, SetupFollows, Setup::encode(mSession.gameData())},
+                   onSetupChannel([this, player, noteReplay](const MessageSend::Outcome& outcome) {
+                       mSetupPending[static_cast<size_t>(player)] = false;
+                       mSetupSentAt[static_cast<size_t>(player)] = QDateTime::currentMSecsSinceEpoch();
+                       if (outcome.failure != MessageSend::Failure::Refused) return;
+                       // Not this program's channel there: the ordinary messages.
+                       replay(player);
+                       if (noteReplay)
+                           mSession.log(QStringLiteral("Sent ") + playerText(player) +
+                                        QStringLiteral(" the setup through the ordinary messages; the number "
+                                                       "of teams (") +
+                                        QString::number(mSession.gameData().usedTeamCount()) +
+                                        QStringLiteral(") and who controls each human team could not be sent "
+                                                       "that way."));
+                   }));
+    // The setup leaves the player's team as it was: the team the host's changes are for comes right after
+    // it, before any change made meanwhile.
+    mDelivery.send(player, teamChosen(mBroadcaster.announcedTeam()));
 }
 
 void SetupSync::replay(int player)
