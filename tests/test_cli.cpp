@@ -79,7 +79,7 @@ private slots:
         const Run run = cli({QStringLiteral("show"), GameFile::pathFor(folder)});
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.contains("Sheep Shearers"));
-        QVERIFY(run.out.contains("Girder restriction:"));
+        QVERIFY(run.out.contains("Girder Restriction:"));
     }
 
     void errors_data()

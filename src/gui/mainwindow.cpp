@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/net/listencheck.h"
 #include "core/platform/platform.h"
+#include "core/rules/optionrules.h"
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
 #include "gui/panels/aboutpanel.h"
@@ -107,13 +108,17 @@ void MainWindow::setTabOrder()
 {
     // Reading order: the team column top to bottom, then the weapons and the
     // options, then the chat panel.
-    static const char* const order[] = {"teams",   "ch",       "Worms",     "energy",       "ce",
-                                        "amountw", "enahnt",   "wepsnames", "wepamount",    "wepslide",
-                                        "Gravity", "Friction", "Boobys",    "Ropeswings",   "Mineac",
-                                        "Girdres", "Edit1",    "CheckBox1", "SpeedButton1", "Memo1"};
+    QStringList order{QStringLiteral("teams"),   QStringLiteral("ch"),        QStringLiteral("Worms"),
+                      QStringLiteral("energy"),  QStringLiteral("ce"),        QStringLiteral("amountw"),
+                      QStringLiteral("enahnt"),  QStringLiteral("wepsnames"), QStringLiteral("wepamount"),
+                      QStringLiteral("wepslide")};
+    for (const OptionRules::Option& option : OptionRules::all())
+        order.append(QString::fromLatin1(option.logName));
+    order += {QStringLiteral("Edit1"), QStringLiteral("CheckBox1"), QStringLiteral("SpeedButton1"),
+              QStringLiteral("Memo1")};
     QWidget* previous = nullptr;
-    for (const char* name : order) {
-        QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
+    for (const QString& name : std::as_const(order)) {
+        QWidget* next = findChild<QWidget*>(name);
         if (previous && next) QWidget::setTabOrder(previous, next);
         if (next) previous = next;
     }

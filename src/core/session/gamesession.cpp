@@ -146,13 +146,7 @@ void GameSession::setOption(int tag, int value)
 {
     const OptionRules::Option* option = OptionRules::byTag(tag);
     if (!option) return;
-    if (option->twoBytes) {
-        // High byte first, as the box always stored it: value div 256, truncated toward zero.
-        mGameData.setByte(option->offset + 1, value / 256);
-        mGameData.setByte(option->offset, value);
-    } else {
-        mGameData.setByte(option->offset, value);
-    }
+    OptionRules::write(mGameData, *option, value);
     emit optionChanged(tag);
     touched();
 }

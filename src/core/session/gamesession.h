@@ -104,7 +104,7 @@ public:
     int wormRows(int k) const;
 
     // ---- Changes (each stores by the value rules and emits what changed) ----
-    /** An option by its code 1..6; a byte option keeps the low 8 bits, the girder restriction two bytes. */
+    /** An option by its code 1..6, stored as its field holds it (see OptionRules::write). */
     void setOption(int tag, int value);
     int option(int tag) const;
     void setWeaponStock(int team, int weapon, int value);

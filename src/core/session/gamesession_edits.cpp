@@ -34,7 +34,7 @@ void GameSession::finishOptionEdit(int tag, int shownValue)
     const OptionRules::Option* option = OptionRules::byTag(tag);
     if (option && mValueChanged && isNetworkGame()) {
         emit optionEdited(tag, shownValue);
-        log(QStringLiteral(">>>>You Changed ") + QString::fromLatin1(option->control) +
+        log(QStringLiteral(">>>>You Changed ") + QString::fromLatin1(option->logName) +
             QStringLiteral(" to ") + number(shownValue));
     }
     mValueChanged = false;

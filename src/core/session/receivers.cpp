@@ -90,10 +90,10 @@ void changes(GameSession& session, const QByteArray& from, const QByteArray& msg
         const OptionRules::Option* option = OptionRules::byTag(static_cast<unsigned char>(from.at(0)));
         if (!option) return;
         // The value as the option's box holds it: brought into the box's range.
-        const int value = ValueRules::clamp(integerOf(msg), option->minimum, option->maximum);
+        const int value = OptionRules::clamp(*option, integerOf(msg));
         session.setOption(option->tag, value);
         session.setValueChanged(true);
-        session.log(QStringLiteral(">>>>Host Changed ") + QString::fromLatin1(option->control) +
+        session.log(QStringLiteral(">>>>Host Changed ") + QString::fromLatin1(option->logName) +
                     QStringLiteral(" to ") + number(value));
     });
 }
