@@ -1,4 +1,4 @@
-// Message transport benchmark: SendMsg to a TNMMSGServ on loopback against a
+// Message transport benchmark: SendMsg to a MessageServer on loopback against a
 // minimal peer on plain blocking sockets doing the identical exchange
 // (connect, the two length-prefixed fields, the 16-byte acknowledgement,
 // close), run side by side in one process; then one message fanned out to 11
@@ -12,7 +12,8 @@
 #include "core/game/demogame.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
+#include "core/net/messageserver.h"
 #include "core/net/senderpolicy.h"
 #include "core/session/catalogue.h"
 #include "core/session/delivery.h"
@@ -229,7 +230,7 @@ int main(int argc, char** argv)
     const auto policy = SenderPolicy::create({}, true);
     std::atomic<int> received{0};
     const auto makeServer = [&](const QHostAddress& address, quint16 port) {
-        auto server = std::make_unique<TNMMSGServ>();
+        auto server = std::make_unique<MessageServer>();
         server->Port = port;
         server->TimeOut = 8000;
         server->setSenderPolicy(policy);
@@ -242,7 +243,7 @@ int main(int argc, char** argv)
         }
         return server;
     };
-    TNMMsg client;
+    MessageClient client;
     client.Port = QuillPort;
     client.TimeOut = 8000;
     client.FromName = From;
@@ -315,7 +316,7 @@ int main(int argc, char** argv)
     // Healthy players on the chat port; on the changes port the first player is silent.
     const quint16 healthyPort = Catalogue::port(Catalogue::Chat);
     const quint16 silentPort = Catalogue::port(Catalogue::Changes);
-    std::vector<std::unique_ptr<TNMMSGServ>> quillPlayers;
+    std::vector<std::unique_ptr<MessageServer>> quillPlayers;
     std::vector<std::unique_ptr<RawServer>> rawPlayers;
     for (int p = 0; p < Players; ++p) {
         quillPlayers.push_back(makeServer(player(p), healthyPort));

@@ -3,7 +3,7 @@
 // every game.dat holds them and every copy opened the game once.
 #include "core/error.h"
 #include "core/game/gamefile.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -61,7 +61,7 @@ GameImage expectedAfterChanges(int local)
 QString sendToCopies(const Change& change, const QList<int>& copies, int timeOut = 8000,
                      QByteArray* ack = nullptr)
 {
-    TNMMsg client;
+    MessageClient client;
     client.Port = change.port;
     client.TimeOut = timeOut;
     for (int j : copies) {
@@ -112,7 +112,7 @@ private slots:
     {
         TestSupport::isolate();
         QVERIFY(TestSupport::writeLauncher(mDir.filePath(QStringLiteral("launcher.sh")), launches()));
-        TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
+        MessageClient::setLocalAddress(QHostAddress(Addresses[0]));
         for (int j = 0; j < 3; ++j)
             startCopy(j);
         for (int j = 0; j < 3; ++j) {
@@ -180,9 +180,9 @@ private slots:
     void strangersAreRefused()
     {
         // A change from an address outside the player table is answered like any other, and not applied.
-        TNMMsg::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
+        MessageClient::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
         const auto fromTheHostAgain =
-            qScopeGuard([] { TNMMsg::setLocalAddress(QHostAddress(Addresses[0])); });
+            qScopeGuard([] { MessageClient::setLocalAddress(QHostAddress(Addresses[0])); });
         // Answered like any other message: the full acknowledgement.
         QByteArray ack;
         const QString failure = sendToCopies({6712, "\x02", "1"}, {1}, 3000, &ack);

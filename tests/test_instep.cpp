@@ -4,7 +4,7 @@
 // ports gets the setup through them.
 #include "core/error.h"
 #include "core/game/gamefile.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 #include "core/session/channels.h"
 #include "core/session/gamecopy.h"
 #include "core/session/setupsync.h"
@@ -184,7 +184,7 @@ private slots:
         TestSupport::writeGameFolder(folder(1), TestSupport::networkGame(Addresses.mid(0, 2), 1));
         auto player = TestSupport::openWindow(folder(1), QHostAddress(Addresses[1]));
         const GameImage before = player->session().gameData();
-        TNMMsg stranger;
+        MessageClient stranger;
         stranger.LocalAddress = QHostAddress(QStringLiteral("127.0.13.9"));
         stranger.Host = Addresses[1];
         stranger.Port = 6712;

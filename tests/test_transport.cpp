@@ -3,7 +3,8 @@
 // sender sees and their order, and a server that shrugs off bad peers.
 #include "core/error.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
+#include "core/net/messageserver.h"
 #include "core/net/refusalnotices.h"
 #include "core/net/senderpolicy.h"
 #include "support/unprivileged.h"
@@ -39,10 +40,10 @@ struct Received
 };
 
 // A server of the program on ServerAddress:port that takes messages from ClientAddress.
-std::unique_ptr<TNMMSGServ> makeServer(quint16 port, Received* into, int timeOut = 8000,
-                                       const QHostAddress& address = ServerAddress)
+std::unique_ptr<MessageServer> makeServer(quint16 port, Received* into, int timeOut = 8000,
+                                          const QHostAddress& address = ServerAddress)
 {
-    auto server = std::make_unique<TNMMSGServ>();
+    auto server = std::make_unique<MessageServer>();
     server->Port = port;
     server->TimeOut = timeOut;
     server->setSenderPolicy(SenderPolicy::create({ClientAddress.toString()}, false));
@@ -54,9 +55,10 @@ std::unique_ptr<TNMMSGServ> makeServer(quint16 port, Received* into, int timeOut
     return server;
 }
 
-std::unique_ptr<TNMMsg> makeClient(quint16 port, const QHostAddress& to = ServerAddress, int timeOut = 8000)
+std::unique_ptr<MessageClient> makeClient(quint16 port, const QHostAddress& to = ServerAddress,
+                                          int timeOut = 8000)
 {
-    auto client = std::make_unique<TNMMsg>();
+    auto client = std::make_unique<MessageClient>();
     client->Host = to.toString();
     client->Port = port;
     client->TimeOut = timeOut;
@@ -701,7 +703,7 @@ private slots:
         // The port is free again.
         auto again = makeServer(47112, &got);
         QVERIFY(again->isListening());
-        TNMMSGServ taken;
+        MessageServer taken;
         taken.Port = 47112;
         QVERIFY(!taken.listen(ServerAddress)); // a port in use: false, nothing else
     }

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "core/game/setup.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
 #include "core/session/receivers.h"
@@ -47,7 +47,7 @@ std::unique_ptr<GameCopy> openCopy(const QStringList& addresses, int local)
 QByteArray sendFrom(const QString& address, const QString& to, int port, const QByteArray& from,
                     const QByteArray& msg)
 {
-    TNMMsg client;
+    MessageClient client;
     client.LocalAddress = QHostAddress(address);
     client.Host = to;
     client.Port = port;

@@ -1,6 +1,6 @@
 #include "core/session/channels.h"
 
-#include "core/net/nmmsg.h"
+#include "core/net/messageserver.h"
 #include "core/net/senderpolicy.h"
 #include "core/session/gamesession.h"
 #include "core/session/receivers.h"
@@ -38,7 +38,7 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
 {
     for (int c = 0; c < Catalogue::ChannelCount; ++c) {
         const auto channel = static_cast<Channel>(c);
-        auto* server = new TNMMSGServ(this);
+        auto* server = new MessageServer(this);
         server->setObjectName(QString::fromLatin1(Servers[static_cast<size_t>(c)].name));
         server->Port = Catalogue::port(channel);
         server->TimeOut = Servers[static_cast<size_t>(c)].timeOut;
@@ -58,7 +58,7 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
             receiver(mSession, f, m);
         });
     // Until told otherwise, no server takes messages from anyone.
-    for (TNMMSGServ* server : mServers)
+    for (MessageServer* server : mServers)
         server->setSenderPolicy(SenderPolicy::refuseAll());
 }
 
@@ -67,7 +67,7 @@ ChannelSet::~ChannelSet() = default;
 void ChannelSet::listen()
 {
     mUnbound.clear();
-    for (TNMMSGServ* server : mServers) {
+    for (MessageServer* server : mServers) {
         if (!server->listen(mListen)) mUnbound.append(QString::number(server->Port));
     }
     mListening = true;
@@ -82,7 +82,7 @@ void ChannelSet::applySenderPolicies()
 {
     // An offline copy takes no messages at all.
     if (!mSession.pristine().isNetworkGame()) {
-        for (TNMMSGServ* server : mServers)
+        for (MessageServer* server : mServers)
             server->setSenderPolicy(SenderPolicy::refuseAll());
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "core/net/inbox.h"
-#include "core/net/psock.h"
+#include "core/net/socketerrors.h"
 #include "core/web/answerfile.h"
 
 #include <QEventLoop>
@@ -180,7 +180,7 @@ void TNMHTTP::Get(const QString& url)
             return socket.error() != QAbstractSocket::UnknownSocketError &&
                    socket.error() != QAbstractSocket::RemoteHostClosedError;
         };
-        const auto raiseSocketError = [&socket] { throw QuillError(Psock::errorText(socket)); };
+        const auto raiseSocketError = [&socket] { throw QuillError(SocketErrors::errorText(socket)); };
 
         // Resolve.
         QHostAddress address;

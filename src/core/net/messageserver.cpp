@@ -1,10 +1,10 @@
 // The message server's face: listening, the sender policy,
-// and the hand-over to the network thread of msgserver.h.
-#include "core/net/nmmsg.h"
+// and the hand-over to the network thread of serverthread.h.
+#include "core/net/messageserver.h"
 
 #include "core/net/inbox.h"
-#include "core/net/msgserver.h"
 #include "core/net/senderpolicy.h"
+#include "core/net/serverthread.h"
 
 #include <QMutexLocker>
 
@@ -16,7 +16,7 @@ constexpr int DefaultTimeOut = 8000;
 
 } // namespace
 
-namespace MsgServer {
+namespace ServerThread {
 
 void PolicyHolder::set(std::shared_ptr<const SenderPolicy> policy)
 {
@@ -45,50 +45,50 @@ PolicyHolder::Rank PolicyHolder::rank(const QHostAddress& peer) const
     return policy->isHost(peer) ? Rank::Host : Rank::Player;
 }
 
-} // namespace MsgServer
+} // namespace ServerThread
 
-struct TNMMSGServ::Private
+struct MessageServer::Private
 {
-    std::shared_ptr<MsgServer::PolicyHolder> policy = std::make_shared<MsgServer::PolicyHolder>();
-    MsgServer::Listener* listener = nullptr;
+    std::shared_ptr<ServerThread::PolicyHolder> policy = std::make_shared<ServerThread::PolicyHolder>();
+    ServerThread::Listener* listener = nullptr;
 
     void stop()
     {
-        MsgServer::stop(listener);
+        ServerThread::stop(listener);
         listener = nullptr;
     }
 };
 
-TNMMSGServ::TNMMSGServ(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+MessageServer::MessageServer(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
     Inbox::instance(); // made here, on the GUI thread
 }
 
-TNMMSGServ::~TNMMSGServ()
+MessageServer::~MessageServer()
 {
     d->stop();
 }
 
-bool TNMMSGServ::listen(const QHostAddress& address)
+bool MessageServer::listen(const QHostAddress& address)
 {
     d->stop();
-    MsgServer::Settings settings;
+    ServerThread::Settings settings;
     settings.owner = this;
     settings.timeOut = TimeOut > 0 ? TimeOut : DefaultTimeOut;
     settings.maxConnections = MaxConnections;
     settings.maxPerSender = MaxConnectionsPerSender;
     settings.maxStrangers = MaxStrangerConnections;
     settings.policy = d->policy;
-    d->listener = MsgServer::start(settings, address, static_cast<quint16>(Port));
+    d->listener = ServerThread::start(settings, address, static_cast<quint16>(Port));
     return d->listener != nullptr;
 }
 
-bool TNMMSGServ::isListening() const
+bool MessageServer::isListening() const
 {
     return d->listener != nullptr;
 }
 
-void TNMMSGServ::setSenderPolicy(std::shared_ptr<const SenderPolicy> policy)
+void MessageServer::setSenderPolicy(std::shared_ptr<const SenderPolicy> policy)
 {
     d->policy->set(std::move(policy));
 }

@@ -1,12 +1,12 @@
 // The serving side on Qt Network, for every system: one QThread with an event
 // loop of its own serves the connections of every server, through a
 // QTcpServer per listener and a QTcpSocket per connection.
-#include "core/net/msgserver.h"
+#include "core/net/serverthread.h"
 
 #include "core/error.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageserver.h"
 #include "core/net/refusalnotices.h"
 
 #include <QBasicTimer>
@@ -23,7 +23,7 @@
 #include <set>
 #include <vector>
 
-namespace MsgServer {
+namespace ServerThread {
 
 namespace {
 
@@ -352,4 +352,4 @@ void stop(Listener* listener)
     if (listener) Network::instance().remove(listener);
 }
 
-} // namespace MsgServer
+} // namespace ServerThread

@@ -3,48 +3,10 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QString>
 #include <functional>
 #include <memory>
 
 class SenderPolicy;
-
-// The message client: one connection per message. SendMsg writes the two
-// length-prefixed fields, reads the 16-byte acknowledgement and closes.
-// While it waits the GUI keeps handling events (no CPU is spent waiting).
-class TNMMsg : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit TNMMsg(QObject* parent = nullptr);
-    ~TNMMsg() override;
-
-    QString Host; // dotted IPv4 address or host name
-    int Port = 6711;
-    int TimeOut = 0;     // ms for the lookup, the connect, the write and the acknowledgement;
-                         // 0 = no limit, but 8000 for the acknowledgement
-    QByteArray FromName; // sender field
-    std::function<void()> OnConnectionFailed;
-    /** Outgoing connections of this client are made from this address; null: localAddress(). */
-    QHostAddress LocalAddress;
-
-    /**
-     * Sends one message and returns the acknowledgement (empty when the peer
-     * closed without one); raises QuillError with the transport's text. Each
-     * field is sent up to its first zero byte; a field longer than 9999 bytes
-     * is refused before connecting.
-     */
-    QByteArray SendMsg(const QByteArray& text);
-
-    /** Outgoing connections are made from this address (--listen); null for any. */
-    static void setLocalAddress(const QHostAddress& address);
-    static QHostAddress localAddress();
-
-private:
-    struct Private;
-    std::unique_ptr<Private> d;
-};
 
 // The message server: listens on Port and raises OnMSG on the GUI thread,
 // through the Inbox, once per message received whole and acknowledged.
@@ -54,13 +16,13 @@ private:
 // A sender the policy refuses is read and acknowledged like any other; its
 // message is dropped and OnRefused tells the window, at most once a minute
 // per address (over all servers).
-class TNMMSGServ : public QObject
+class MessageServer : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TNMMSGServ(QObject* parent = nullptr);
-    ~TNMMSGServ() override;
+    explicit MessageServer(QObject* parent = nullptr);
+    ~MessageServer() override;
 
     int Port = 6711;
     int TimeOut = 0; // ms a peer may take to send its message and to close; 0 = 8000

@@ -1,5 +1,5 @@
 // The blocking message client, over the one send the program has (MessageSend).
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 
 #include "core/error.h"
 #include "core/net/inbox.h"
@@ -10,21 +10,21 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-struct TNMMsg::Private
+struct MessageClient::Private
 {
     bool busy = false; // a send is under way (nested sends through this client fail)
 };
 
-TNMMsg::TNMMsg(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+MessageClient::MessageClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
 
-TNMMsg::~TNMMsg() = default;
+MessageClient::~MessageClient() = default;
 
-QByteArray TNMMsg::SendMsg(const QByteArray& text)
+QByteArray MessageClient::SendMsg(const QByteArray& text)
 {
     if (d->busy) throw QuillError(QStringLiteral("Already connected"));
     // Received messages wait until the send is over.
     Inbox::BusyScope busyScope;
-    const QPointer<TNMMsg> self(this);
+    const QPointer<MessageClient> self(this);
     d->busy = true;
     const auto notBusy = qScopeGuard([&] {
         if (self) d->busy = false;
