@@ -8,8 +8,8 @@
 #include "gui/widgets/imagebutton.h"
 #include "gui/widgets/pictures.h"
 #include "gui/widgets/weblinks.h"
-#include "gui/windows/comment.h"
-#include "gui/windows/documentation.h"
+#include "gui/windows/commentwindow.h"
+#include "gui/windows/documentationwindow.h"
 
 #include <QAction>
 #include <QEvent>
@@ -228,12 +228,12 @@ void AboutPanel::helpForumClick()
 // for as long as the user reads.
 void AboutPanel::documentationClick()
 {
-    if (!mDocumentation) mDocumentation = new Tdoc(window());
+    if (!mDocumentation) mDocumentation = new DocumentationWindow(window());
     mDocumentation->open();
 }
 
 void AboutPanel::commentClick()
 {
-    if (!mComment) mComment = new Tbugrep(window(), mSession.logon());
+    if (!mComment) mComment = new CommentWindow(window(), mSession.logon());
     mComment->open();
 }

@@ -9,8 +9,8 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class Tbugrep;
-class Tdoc;
+class CommentWindow;
+class DocumentationWindow;
 
 // The about image and the panel it rolls down over the window, the options
 // image with its menu (help forum, documentation, comment form) and the
@@ -63,6 +63,6 @@ private:
     QAction* mHelpForumAction;
     QAction* mDocumentationAction;
     QAction* mCommentAction;
-    Tdoc* mDocumentation = nullptr;
-    Tbugrep* mComment = nullptr;
+    DocumentationWindow* mDocumentation = nullptr;
+    CommentWindow* mComment = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "core/web/nmhttp.h"
+#include "core/web/httpclient.h"
 
 #include "core/error.h"
 #include "core/net/inbox.h"
@@ -102,7 +102,7 @@ QByteArray safePath(const QString& path)
 
 } // namespace
 
-struct TNMHTTP::Private
+struct HttpClient::Private
 {
     bool running = false;
     std::optional<AnswerFile> answer; // the body file of the request's last answer
@@ -111,11 +111,11 @@ struct TNMHTTP::Private
     QString cookie;
 };
 
-TNMHTTP::TNMHTTP(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
 
-TNMHTTP::~TNMHTTP() = default;
+HttpClient::~HttpClient() = default;
 
-TNMHTTP::Target TNMHTTP::split(const QString& url, int defaultPort)
+HttpClient::Target HttpClient::split(const QString& url, int defaultPort)
 {
     Target target;
     target.port = defaultPort;
@@ -153,7 +153,7 @@ TNMHTTP::Target TNMHTTP::split(const QString& url, int defaultPort)
     return target;
 }
 
-QByteArray TNMHTTP::requestHeader(const Target& target, const QString& cookie)
+QByteArray HttpClient::requestHeader(const Target& target, const QString& cookie)
 {
     QByteArray header;
     header += "GET " + target.path + " HTTP/1.0\r\n";
@@ -166,7 +166,7 @@ QByteArray TNMHTTP::requestHeader(const Target& target, const QString& cookie)
     return header;
 }
 
-void TNMHTTP::Get(const QString& url)
+void HttpClient::Get(const QString& url)
 {
     if (d->running) throw QuillError(QStringLiteral("Already connected"));
     d->running = true;
@@ -348,7 +348,7 @@ void TNMHTTP::Get(const QString& url)
     d->running = false;
 }
 
-void TNMHTTP::keepCookie(const Target& from, const QString& cookie)
+void HttpClient::keepCookie(const Target& from, const QString& cookie)
 {
     // A value that could end or split the Cookie line is not kept.
     const bool clean = std::none_of(cookie.begin(), cookie.end(),

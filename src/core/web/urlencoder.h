@@ -6,7 +6,7 @@
 
 // The URL encoder of the comment form. Letters and digits are copied, a space
 // becomes "+", every other byte becomes "%" and two upper-case hex digits.
-class TNMURL
+class UrlEncoder
 {
 public:
     /** The text to encode; each character must be one byte (U+0000 to U+00FF). */

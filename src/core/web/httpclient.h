@@ -15,13 +15,13 @@
 // calling thread's events keep running (the window repaints), received peer
 // messages wait in the Inbox, and every wait on the server is bounded by
 // TimeOut. Failures raise QuillError with the transport's texts.
-class TNMHTTP : public QObject
+class HttpClient : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit TNMHTTP(QObject* parent = nullptr);
-    ~TNMHTTP() override;
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
 
     int Port = 80;       // when the address names no port
     int TimeOut = 0;     // ms for lookup, connect, writes, each line and each body block; 0 = no limit

@@ -1,8 +1,8 @@
-#include "gui/windows/comment.h"
+#include "gui/windows/commentwindow.h"
 
 #include "core/platform/platform.h"
-#include "core/web/nmhttp.h"
-#include "core/web/nmurl.h"
+#include "core/web/httpclient.h"
+#include "core/web/urlencoder.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
 #include "gui/widgets/pictures.h"
@@ -81,8 +81,8 @@ struct ButtonsOff
 
 } // namespace
 
-Tbugrep::Tbugrep(QWidget* parent, const std::optional<QString>& logon)
-    : QDialog(parent), mHttpClient(new TNMHTTP(this)), mUrlEncoder(std::make_unique<TNMURL>())
+CommentWindow::CommentWindow(QWidget* parent, const std::optional<QString>& logon)
+    : QDialog(parent), mHttpClient(new HttpClient(this)), mUrlEncoder(std::make_unique<UrlEncoder>())
 {
     setObjectName(QStringLiteral("bugrep"));
     buildControls();
@@ -99,17 +99,17 @@ Tbugrep::Tbugrep(QWidget* parent, const std::optional<QString>& logon)
         encodingFailed(operation, message);
     };
 
-    connect(mSubmitButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::submit));
-    connect(mClearAllButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::clearAll));
-    connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::cancel));
+    connect(mSubmitButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::submit));
+    connect(mClearAllButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::clearAll));
+    connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::cancel));
     mForumLink->installEventFilter(this);
 
     runHandler(this, [&] { fillAtStart(logon); });
 }
 
-Tbugrep::~Tbugrep() = default;
+CommentWindow::~CommentWindow() = default;
 
-void Tbugrep::buildControls()
+void CommentWindow::buildControls()
 {
     setWindowTitle(Caption);
     setModal(true);
@@ -130,7 +130,7 @@ void Tbugrep::buildControls()
     setAutoFillBackground(true);
     // Edges for the fields and buttons, which would not show on black.
     setStyleSheet(QStringLiteral(
-        "Tbugrep { background: black; } QLabel { color: #00ff00; background: transparent; }"
+        "CommentWindow { background: black; } QLabel { color: #00ff00; background: transparent; }"
         "QLineEdit, QPlainTextEdit { color: #00ff00; background: black; border: 1px solid #00a000;"
         " selection-background-color: #008000; selection-color: white; }"
         "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #66ff33; }"
@@ -184,7 +184,7 @@ void Tbugrep::buildControls()
     mAnswerView->hide();
 }
 
-void Tbugrep::fillAtStart(const std::optional<QString>& logon)
+void CommentWindow::fillAtStart(const std::optional<QString>& logon)
 {
     const QString forum = WebLinks::forumAddress();
     mForumLink->setText(QStringLiteral("If you wish to make what you have to say public, please go to ") +
@@ -193,7 +193,7 @@ void Tbugrep::fillAtStart(const std::optional<QString>& logon)
     mAliasEdit->setText(logon ? *logon : Platform::logon());
 }
 
-QString Tbugrep::requestUrl()
+QString CommentWindow::requestUrl()
 {
     // Every field travels encoded: a space, "&", "#" or a line break typed into
     // the alias or the e-mail must not end or forge the request line.
@@ -213,7 +213,7 @@ QString Tbugrep::requestUrl()
            name + QStringLiteral("&email=") + email + QStringLiteral("&comments=") + text;
 }
 
-void Tbugrep::submit()
+void CommentWindow::submit()
 {
     if (mAliasEdit->text().isEmpty()) {
         Dialogs::message(this, NoAlias);
@@ -243,30 +243,30 @@ void Tbugrep::submit()
     accept();
 }
 
-void Tbugrep::clearAll()
+void CommentWindow::clearAll()
 {
     mAliasEdit->clear();
     mEmailEdit->clear();
     mCommentEdit->clear();
 }
 
-void Tbugrep::cancel()
+void CommentWindow::cancel()
 {
     reject();
 }
 
-void Tbugrep::openForum()
+void CommentWindow::openForum()
 {
     Platform::openUrl(WebLinks::forumAddress());
 }
 
-void Tbugrep::encodingFailed(const QString& operation, const QString& message)
+void CommentWindow::encodingFailed(const QString& operation, const QString& message)
 {
     mEncodeFailed = true;
     Dialogs::message(this, operation + QStringLiteral(": ") + message);
 }
 
-bool Tbugrep::eventFilter(QObject* watched, QEvent* event)
+bool CommentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mForumLink && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
@@ -275,7 +275,7 @@ bool Tbugrep::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tbugrep::showEvent(QShowEvent* event)
+void CommentWindow::showEvent(QShowEvent* event)
 {
     // The decorations are not needed until the form opens, so start-up skips them.
     for (QLabel* decoration : {mLeftPicture, mRightPicture, mForumPicture}) {
