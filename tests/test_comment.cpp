@@ -255,21 +255,18 @@ void TestComment::encoder()
 {
     QFETCH(QString, input);
     QFETCH(QString, encoded);
-    UrlEncoder url;
     bool failed = false;
-    url.OnError = [&](const QString&, const QString&) { failed = true; };
-    url.InputString = input;
-    QCOMPARE(url.Encode(), encoded);
+    const UrlEncoder url([&](const QString&, const QString&) { failed = true; });
+    QCOMPARE(url.encode(input), encoded);
     QVERIFY(!failed);
 }
 
 void TestComment::encoderRefusesWideCharacters()
 {
-    UrlEncoder url;
     QString operation;
-    url.OnError = [&](const QString& op, const QString&) { operation = op; };
-    url.InputString = u"5 \u20AC"_qs;
-    QCOMPARE(url.Encode(), url.InputString);
+    const UrlEncoder url([&](const QString& op, const QString&) { operation = op; });
+    const QString input = u"5 \u20AC"_qs;
+    QCOMPARE(url.encode(input), input);
     QCOMPARE(operation, u"Error during encode"_qs);
 
     // The form says why and sends nothing rather than an unencoded comment.
@@ -472,7 +469,7 @@ void TestComment::failures_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("timeOut");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("notified"); // OnConnectionFailed ran
+    QTest::addColumn<bool>("notified"); // connectionFailed was raised
     QTest::addColumn<int>("requests");  // that the server saw; -1: any
     const QByteArray sent("sent");
     // clang-format off
@@ -511,9 +508,9 @@ void TestComment::failures()
     auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
     auto* client = f->findChild<HttpClient*>(u"mooty"_qs);
     QVERIFY(client);
-    client->TimeOut = timeOut;
+    client->setTimeOut(timeOut);
     bool failedConnection = false;
-    client->OnConnectionFailed = [&] { failedConnection = true; };
+    QObject::connect(client, &HttpClient::connectionFailed, [&] { failedConnection = true; });
     submit(f.get());
 
     QCOMPARE(Dialogs::shown(), QStringList{text});
@@ -537,9 +534,10 @@ void TestComment::connectTimesOut()
     auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
     auto* client = f->findChild<HttpClient*>(u"mooty"_qs);
     QVERIFY(client);
-    client->TimeOut = 400; // nothing ever answers
+    client->setTimeOut(400); // nothing ever answers
     bool failedFirst = false;
-    client->OnConnectionFailed = [&] { failedFirst = Dialogs::shown().isEmpty(); };
+    QObject::connect(client, &HttpClient::connectionFailed,
+                     [&] { failedFirst = Dialogs::shown().isEmpty(); });
     submit(f.get());
     QCOMPARE(Dialogs::shown(), QStringList{u"Connection Timed out."_qs});
     QVERIFY(failedFirst);

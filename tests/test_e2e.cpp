@@ -62,13 +62,13 @@ QString sendToCopies(const Change& change, const QList<int>& copies, int timeOut
                      QByteArray* ack = nullptr)
 {
     MessageClient client;
-    client.Port = change.port;
-    client.TimeOut = timeOut;
+    client.setPort(change.port);
+    client.setTimeOut(timeOut);
     for (int j : copies) {
-        client.Host = Addresses[j];
-        client.FromName = change.from;
+        client.setHost(Addresses[j]);
+        client.setSenderField(change.from);
         try {
-            const QByteArray answer = client.SendMsg(change.msg);
+            const QByteArray answer = client.send(change.msg);
             if (ack) *ack = answer;
         } catch (const QuillError& error) {
             return QStringLiteral("port %1 to %2: %3").arg(change.port).arg(Addresses[j], error.text());
@@ -112,7 +112,7 @@ private slots:
     {
         TestSupport::isolate();
         QVERIFY(TestSupport::writeLauncher(mDir.filePath(QStringLiteral("launcher.sh")), launches()));
-        MessageClient::setLocalAddress(QHostAddress(Addresses[0]));
+        MessageClient::setDefaultLocalAddress(QHostAddress(Addresses[0]));
         for (int j = 0; j < 3; ++j)
             startCopy(j);
         for (int j = 0; j < 3; ++j) {
@@ -180,9 +180,9 @@ private slots:
     void strangersAreRefused()
     {
         // A change from an address outside the player table is answered like any other, and not applied.
-        MessageClient::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
+        MessageClient::setDefaultLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
         const auto fromTheHostAgain =
-            qScopeGuard([] { MessageClient::setLocalAddress(QHostAddress(Addresses[0])); });
+            qScopeGuard([] { MessageClient::setDefaultLocalAddress(QHostAddress(Addresses[0])); });
         // Answered like any other message: the full acknowledgement.
         QByteArray ack;
         const QString failure = sendToCopies({6712, "\x02", "1"}, {1}, 3000, &ack);

@@ -185,16 +185,16 @@ private slots:
         auto player = TestSupport::openWindow(folder(1), QHostAddress(Addresses[1]));
         const GameImage before = player->session().gameData();
         MessageClient stranger;
-        stranger.LocalAddress = QHostAddress(QStringLiteral("127.0.13.9"));
-        stranger.Host = Addresses[1];
-        stranger.Port = 6712;
-        stranger.TimeOut = 5000;
-        stranger.FromName = QByteArray(1, 2); // friction
+        stranger.setLocalAddress(QHostAddress(QStringLiteral("127.0.13.9")));
+        stranger.setHost(Addresses[1]);
+        stranger.setPort(6712);
+        stranger.setTimeOut(5000);
+        stranger.setSenderField(QByteArray(1, 2)); // friction
         const QString line =
             u"Ignored a message from 127.0.13.9 on port 6712: only the host may change this game."_qs;
         for (int i = 0; i < 2; ++i) {
             try {
-                QCOMPARE(stranger.SendMsg("1"), QByteArray("OK              "));
+                QCOMPARE(stranger.send("1"), QByteArray("OK              "));
             } catch (const QuillError& error) {
                 QFAIL(qPrintable(error.text()));
             }

@@ -35,7 +35,7 @@ class TestLaunch : public QObject
         QVERIFY(TestSupport::writeLauncher(launcher, record()));
         w->session().setLauncher(launcher);
         mTerminated = false;
-        w->Terminate = [this] { mTerminated = true; };
+        w->setTerminate([this] { mTerminated = true; });
     }
 
     QList<QByteArray> launched() const

@@ -197,7 +197,7 @@ private slots:
         if (setup != u"registry"_qs) options.gameDir = folder;
         options.listen = QHostAddress(QStringLiteral("127.0.1.9"));
         MainWindow w(options);
-        w.Terminate = [] {};
+        w.setTerminate([] {});
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 

@@ -48,13 +48,13 @@ QByteArray sendFrom(const QString& address, const QString& to, int port, const Q
                     const QByteArray& msg)
 {
     MessageClient client;
-    client.LocalAddress = QHostAddress(address);
-    client.Host = to;
-    client.Port = port;
-    client.TimeOut = 5000;
-    client.FromName = from;
+    client.setLocalAddress(QHostAddress(address));
+    client.setHost(to);
+    client.setPort(port);
+    client.setTimeOut(5000);
+    client.setSenderField(from);
     try {
-        return client.SendMsg(msg);
+        return client.send(msg);
     } catch (const QuillError& error) {
         return error.text().toUtf8();
     }

@@ -46,7 +46,6 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     : QWidget(parent), mOptions(options), mCopy(new GameCopy(options.listen, this)),
       mSession(&mCopy->session())
 {
-    Terminate = [] { QCoreApplication::quit(); };
     mSession->setTranscript(options.transcript);
     mSession->setLauncher(options.launcher);
     setUpWindow();
@@ -58,7 +57,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     mStart = new StartPanel(
         context, [this] { commitPendingEdits(); }, [this] { mChat->focusView(); },
         [this] {
-            if (Terminate) Terminate();
+            if (mTerminate) mTerminate();
         });
     mSchemes = new SchemeMenu(context);
     mAbout = new AboutPanel(context);

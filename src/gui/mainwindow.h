@@ -2,6 +2,7 @@
 
 #include "core/session/startoptions.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 
@@ -37,8 +38,8 @@ public:
     /** The message servers listen (they start right after the window's first paint). */
     bool serversStarted() const { return mServersStarted; }
 
-    /** Ends the program without the close handling (the offline start); replaceable in tests. */
-    std::function<void()> Terminate;
+    /** How the offline start ends the program, without the close handling (tests replace it). */
+    void setTerminate(std::function<void()> terminate) { mTerminate = std::move(terminate); }
 
     /** The window's undo (offline and on the host; none on a player's copy). */
     QUndoStack* undoStack() const { return mUndo; }
@@ -77,6 +78,7 @@ private:
     bool confirmClose();
 
     StartOptions mOptions;
+    std::function<void()> mTerminate = [] { QCoreApplication::quit(); };
     GameCopy* mCopy;
     GameSession* mSession;
     TeamsPanel* mTeams;

@@ -11,8 +11,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3) return 2;
-    MessageServer server;
-    server.Port = QByteArray(argv[2]).toInt();
+    MessageServer server(QByteArray(argv[2]).toInt());
     try {
         std::puts(server.listen(QHostAddress(QString::fromLatin1(argv[1]))) ? "listening" : "not listening");
         return 0;

@@ -67,7 +67,7 @@ std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress
     options.logon = logon;
     options.listen = listen;
     auto window = std::make_unique<MainWindow>(options);
-    window->Terminate = [] {};
+    window->setTerminate([] {});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get(), 5000)) qWarning("window not active");

@@ -4,12 +4,11 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-#include <functional>
-#include <memory>
 
-// The message client: one connection per message. SendMsg writes the two
-// length-prefixed fields, reads the 16-byte acknowledgement and closes.
-// While it waits the GUI keeps handling events (no CPU is spent waiting).
+// The blocking message client of the tools and tests: one connection per
+// message. send() writes the two length-prefixed fields, reads the 16-byte
+// acknowledgement and closes. While it waits the GUI keeps handling events
+// (no CPU is spent waiting). The program itself sends through Delivery.
 class MessageClient : public QObject
 {
     Q_OBJECT
@@ -18,14 +17,20 @@ public:
     explicit MessageClient(QObject* parent = nullptr);
     ~MessageClient() override;
 
-    QString Host; // dotted IPv4 address or host name
-    int Port = 6711;
-    int TimeOut = 0;     // ms for the lookup, the connect, the write and the acknowledgement;
-                         // 0 = no limit, but 8000 for the acknowledgement
-    QByteArray FromName; // sender field
-    std::function<void()> OnConnectionFailed;
-    /** Outgoing connections of this client are made from this address; null: localAddress(). */
-    QHostAddress LocalAddress;
+    /** The peer: a dotted IPv4 address or a host name. */
+    void setHost(const QString& host) { mHost = host; }
+    QString host() const { return mHost; }
+    void setPort(int port) { mPort = port; }
+    int port() const { return mPort; }
+    /** ms for the lookup, the connect, the write and the acknowledgement; 0 = no limit, but 8000 for the
+     * acknowledgement. */
+    void setTimeOut(int ms) { mTimeOut = ms; }
+    int timeOut() const { return mTimeOut; }
+    /** The sender field of the messages. */
+    void setSenderField(const QByteArray& from) { mSenderField = from; }
+    QByteArray senderField() const { return mSenderField; }
+    /** Outgoing connections of this client are made from this address; null: defaultLocalAddress(). */
+    void setLocalAddress(const QHostAddress& address) { mLocalAddress = address; }
 
     /**
      * Sends one message and returns the acknowledgement (empty when the peer
@@ -33,13 +38,21 @@ public:
      * field is sent up to its first zero byte; a field longer than 9999 bytes
      * is refused before connecting.
      */
-    QByteArray SendMsg(const QByteArray& text);
+    QByteArray send(const QByteArray& text);
 
-    /** Outgoing connections are made from this address (--listen); null for any. */
-    static void setLocalAddress(const QHostAddress& address);
-    static QHostAddress localAddress();
+    /** Outgoing connections of every client are made from this address (--listen); null for any. */
+    static void setDefaultLocalAddress(const QHostAddress& address);
+    static QHostAddress defaultLocalAddress();
+
+signals:
+    /** The connect was refused or timed out; host() names the peer. Raised before send() raises its error. */
+    void connectionFailed();
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    QString mHost;
+    int mPort = 6711;
+    int mTimeOut = 0;
+    QByteArray mSenderField;
+    QHostAddress mLocalAddress;
+    bool mBusy = false; // a send is under way (nested sends through this client fail)
 };

@@ -59,7 +59,8 @@ struct MessageServer::Private
     }
 };
 
-MessageServer::MessageServer(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+MessageServer::MessageServer(int port, QObject* parent)
+    : QObject(parent), d(std::make_unique<Private>()), mPort(port)
 {
     Inbox::instance(); // made here, on the GUI thread
 }
@@ -74,12 +75,19 @@ bool MessageServer::listen(const QHostAddress& address)
     d->stop();
     ServerThread::Settings settings;
     settings.owner = this;
-    settings.timeOut = TimeOut > 0 ? TimeOut : DefaultTimeOut;
+    // Run on the GUI thread while this server lives, so the handlers are this server's of the moment.
+    settings.received = [this](const QByteArray& from, const QByteArray& msg, const QHostAddress& peer) {
+        if (mOnMessage) mOnMessage(from, msg, peer);
+    };
+    settings.refused = [this](const QHostAddress& peer, int port) {
+        if (mOnRefused) mOnRefused(peer, port);
+    };
+    settings.timeOut = mTimeOut > 0 ? mTimeOut : DefaultTimeOut;
     settings.maxConnections = MaxConnections;
     settings.maxPerSender = MaxConnectionsPerSender;
     settings.maxStrangers = MaxStrangerConnections;
     settings.policy = d->policy;
-    d->listener = ServerThread::start(settings, address, static_cast<quint16>(Port));
+    d->listener = ServerThread::start(settings, address, static_cast<quint16>(mPort));
     return d->listener != nullptr;
 }
 

@@ -19,11 +19,11 @@ QByteArray untilZero(const QByteArray& text)
 
 } // namespace
 
-void MessageClient::setLocalAddress(const QHostAddress& address)
+void MessageClient::setDefaultLocalAddress(const QHostAddress& address)
 {
     gLocalAddress = address;
 }
-QHostAddress MessageClient::localAddress()
+QHostAddress MessageClient::defaultLocalAddress()
 {
     return gLocalAddress;
 }

@@ -315,8 +315,8 @@ void Listener::ended(QObject* connection, quint32 peer, bool stranger)
 void Listener::handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host)
 {
     Inbox::instance().post(
-        [owner = settings.owner, from, msg, peer] {
-            if (owner && owner->OnMSG) owner->OnMSG(from, msg, QHostAddress(peer));
+        [owner = settings.owner, received = settings.received, from, msg, peer] {
+            if (owner) received(from, msg, QHostAddress(peer));
         },
         from.size() + msg.size(), peer, host);
 }
@@ -325,8 +325,9 @@ void Listener::refused(quint32 peer)
 {
     const qint64 now = QDeadlineTimer::current().deadline();
     if (!refusalNotices().due(peer, now)) return;
-    Inbox::instance().post([owner = settings.owner, peer, port = static_cast<int>(server->serverPort())] {
-        if (owner && owner->OnRefused) owner->OnRefused(QHostAddress(peer), port);
+    Inbox::instance().post([owner = settings.owner, refused = settings.refused, peer,
+                            port = static_cast<int>(server->serverPort())] {
+        if (owner) refused(QHostAddress(peer), port);
     });
 }
 

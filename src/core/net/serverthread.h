@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class SenderPolicy;
@@ -36,11 +37,13 @@ private:
 
 struct Settings
 {
-    QPointer<MessageServer> owner; // whose OnMSG and OnRefused run; made on the GUI thread
-    int timeOut = 8000;            // ms for the peer's message and, after the acknowledgement, its close
-    int maxConnections = 32;       // served at once from allowed senders; more are closed at once
-    int maxPerSender = 8;          // of those, from one address
-    int maxStrangers = 4;          // served at once from senders the policy refuses, apart from the others
+    QPointer<MessageServer> owner; // made on the GUI thread; received and refused run only while it lives
+    std::function<void(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)> received;
+    std::function<void(const QHostAddress& peer, int port)> refused;
+    int timeOut = 8000;      // ms for the peer's message and, after the acknowledgement, its close
+    int maxConnections = 32; // served at once from allowed senders; more are closed at once
+    int maxPerSender = 8;    // of those, from one address
+    int maxStrangers = 4;    // served at once from senders the policy refuses, apart from the others
     std::shared_ptr<PolicyHolder> policy;
 };
 

@@ -38,13 +38,11 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
 {
     for (int c = 0; c < Catalogue::ChannelCount; ++c) {
         const auto channel = static_cast<Channel>(c);
-        auto* server = new MessageServer(this);
+        auto* server = new MessageServer(Catalogue::port(channel), this);
         server->setObjectName(QString::fromLatin1(Servers[static_cast<size_t>(c)].name));
-        server->Port = Catalogue::port(channel);
-        server->TimeOut = Servers[static_cast<size_t>(c)].timeOut;
-        server->OnRefused = [this, channel](const QHostAddress& peer, int port) {
-            noteRefused(channel, peer, port);
-        };
+        server->setTimeOut(Servers[static_cast<size_t>(c)].timeOut);
+        server->setRefusalHandler(
+            [this, channel](const QHostAddress& peer, int port) { noteRefused(channel, peer, port); });
         mServers[static_cast<size_t>(c)] = server;
     }
     using CatalogueReceiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
@@ -68,14 +66,14 @@ void ChannelSet::listen()
 {
     mUnbound.clear();
     for (MessageServer* server : mServers) {
-        if (!server->listen(mListen)) mUnbound.append(QString::number(server->Port));
+        if (!server->listen(mListen)) mUnbound.append(QString::number(server->port()));
     }
     mListening = true;
 }
 
 void ChannelSet::setReceiver(Channel channel, Receiver receiver)
 {
-    mServers[channel]->OnMSG = std::move(receiver);
+    mServers[channel]->setMessageHandler(std::move(receiver));
 }
 
 void ChannelSet::applySenderPolicies()

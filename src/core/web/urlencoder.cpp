@@ -42,12 +42,12 @@ QByteArray UrlEncoder::encodeBytes(const QByteArray& bytes)
     return out;
 }
 
-QString UrlEncoder::Encode() const
+QString UrlEncoder::encode(const QString& input) const
 {
     try {
-        return QString::fromLatin1(encodeBytes(singleBytes(InputString)));
+        return QString::fromLatin1(encodeBytes(singleBytes(input)));
     } catch (const QuillError& error) {
-        if (OnError) OnError(QStringLiteral("Error during encode"), error.text());
-        return InputString;
+        if (mOnError) mOnError(QStringLiteral("Error during encode"), error.text());
+        return input;
     }
 }

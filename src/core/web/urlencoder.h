@@ -9,14 +9,20 @@
 class UrlEncoder
 {
 public:
-    /** The text to encode; each character must be one byte (U+0000 to U+00FF). */
-    QString InputString;
-    /** Raised with ("Error during encode", message) when the input cannot be encoded. */
-    std::function<void(const QString& operation, const QString& message)> OnError;
+    using ErrorHandler = std::function<void(const QString& operation, const QString& message)>;
 
-    /** The encoded InputString; on failure OnError is raised and the input comes back unchanged. */
-    QString Encode() const;
+    /** onError is raised with ("Error during encode", message) when an input cannot be encoded. */
+    explicit UrlEncoder(ErrorHandler onError = {}) : mOnError(std::move(onError)) {}
+
+    /**
+     * The encoded input, whose characters must each be one byte (U+0000 to
+     * U+00FF); on failure the error handler is raised and the input comes back unchanged.
+     */
+    QString encode(const QString& input) const;
 
     /** Encodes bytes; never fails. */
     static QByteArray encodeBytes(const QByteArray& bytes);
+
+private:
+    ErrorHandler mOnError;
 };

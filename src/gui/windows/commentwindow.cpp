@@ -82,22 +82,17 @@ struct ButtonsOff
 } // namespace
 
 CommentWindow::CommentWindow(QWidget* parent, const std::optional<QString>& logon)
-    : QDialog(parent), mHttpClient(new HttpClient(this)), mUrlEncoder(std::make_unique<UrlEncoder>())
+    : QDialog(parent), mHttpClient(new HttpClient(this)),
+      mUrlEncoder(std::make_unique<UrlEncoder>(
+          [this](const QString& operation, const QString& message) { encodingFailed(operation, message); }))
 {
     setObjectName(QStringLiteral("bugrep"));
     buildControls();
 
     mHttpClient->setObjectName(QStringLiteral("mooty"));
-    mHttpClient->Port = 80;
-    mHttpClient->TimeOut = 8000;
-    mHttpClient->ReportLevel = 0;
-    mHttpClient->Body = AnswerFile;
-    mHttpClient->Header = QStringLiteral("Head.txt");
-    mHttpClient->InputFileMode = true;
-    mHttpClient->OutputFileMode = false;
-    mUrlEncoder->OnError = [this](const QString& operation, const QString& message) {
-        encodingFailed(operation, message);
-    };
+    mHttpClient->setDefaultPort(80);
+    mHttpClient->setTimeOut(8000);
+    mHttpClient->setBodyFile(AnswerFile);
 
     connect(mSubmitButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::submit));
     connect(mClearAllButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::clearAll));
@@ -198,10 +193,7 @@ QString CommentWindow::requestUrl()
     // Every field travels encoded: a space, "&", "#" or a line break typed into
     // the alias or the e-mail must not end or forge the request line.
     mEncodeFailed = false;
-    const auto encode = [this](const QString& text) {
-        mUrlEncoder->InputString = text;
-        return mUrlEncoder->Encode();
-    };
+    const auto encode = [this](const QString& text) { return mUrlEncoder->encode(text); };
     const QString name = encode(mAliasEdit->text());
     const QString email = mEncodeFailed ? QString() : encode(mEmailEdit->text());
     // The memo's lines end in CR LF, as a comment typed on Windows always did.
@@ -229,7 +221,7 @@ void CommentWindow::submit()
         ButtonsOff off({mSubmitButton, mClearAllButton, mCancelButton});
         const QString address = requestUrl();
         if (address.isEmpty()) return; // the encoder has said why; nothing unencoded is sent
-        mHttpClient->Get(address);
+        mHttpClient->get(address);
 
         QFile file(AnswerFile);
         if (file.open(QIODevice::ReadOnly)) answer = QString::fromLatin1(file.read(MaxAnswerShown));
