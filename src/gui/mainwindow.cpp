@@ -67,13 +67,13 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     mTeams->setWeapons(mWeapons);
     connect(mWeapons, &WeaponsPanel::weaponListKey, mSecret,
             [this](int key, Qt::KeyboardModifiers modifiers) {
-                runHandler(this, [&] { mSecret->wepsnamesKeyDown(key, modifiers); });
+                runHandler(this, [&] { mSecret->takeCodeKey(key, modifiers); });
             });
     connect(mTeams, &TeamsPanel::status, mHints, &HintsPanel::setStatus);
     connect(mSession, &GameSession::messageShown, this,
             [this](const QString& text) { Dialogs::message(this, text); });
 
-    FormCreate();
+    runCreationSteps();
     addSaveAction();
     addSetupActions();
     setUpUndo();
@@ -170,7 +170,7 @@ void MainWindow::setUpWindow()
     setFixedSize(662, Height);
 }
 
-void MainWindow::FormCreate()
+void MainWindow::runCreationSteps()
 {
     setFixedWidth(OfflineWidth);
     mStart->showPictures();
@@ -196,7 +196,7 @@ void MainWindow::centre()
     }
 }
 
-void MainWindow::FormActivate()
+void MainWindow::runActivationSteps()
 {
     const GameSession::Role role = mSession->role();
     mWeapons->applyRole(role);
@@ -273,7 +273,7 @@ void MainWindow::addSetupActions()
     mAbout->addToOptionsMenu(send);
 }
 
-void MainWindow::FormClose()
+void MainWindow::runClosingSteps()
 {
     const QString gamePath = mSession->gamePath();
     if (!gamePath.isEmpty()) QFile::remove(gamePath + QStringLiteral("/sch.tmp"));
@@ -305,7 +305,7 @@ void MainWindow::showEvent(QShowEvent* event)
     // repeat the greeting each time.
     if (mActivated) return;
     mActivated = true;
-    runHandler(this, [this] { FormActivate(); });
+    runHandler(this, [this] { runActivationSteps(); });
     showNoGame();
 }
 
@@ -317,7 +317,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         runHandler(this, [&] { closing = confirmClose(); });
         if (!closing) return event->ignore();
         mClosed = true;
-        runHandler(this, [this] { FormClose(); });
+        runHandler(this, [this] { runClosingSteps(); });
     }
     event->accept();
 }

@@ -52,9 +52,9 @@ protected:
 
 private:
     void setUpWindow();
-    void FormCreate();
-    void FormActivate();
-    void FormClose();
+    void runCreationSteps();
+    void runActivationSteps();
+    void runClosingSteps();
     /** Sends an edit still held in a box, as if the box were left. */
     void commitPendingEdits();
     void emergencyStart();

@@ -144,14 +144,14 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     mAuthorPage = label(mPanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
     mPanel->raise();
 
-    connect(mAboutButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::aboutClick));
-    connect(mBackButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::gobackClick));
-    connect(mOptionsButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::regClick));
-    new LinkClick(mProgramPage, [this] { runHandler(window(), [this] { programPageClick(); }); });
-    new LinkClick(mAuthorPage, [this] { runHandler(window(), [this] { authorPageClick(); }); });
-    connect(mHelpForumAction, &QAction::triggered, this, guarded(this, &AboutPanel::helpForumClick));
-    connect(mDocumentationAction, &QAction::triggered, this, guarded(this, &AboutPanel::documentationClick));
-    connect(mCommentAction, &QAction::triggered, this, guarded(this, &AboutPanel::commentClick));
+    connect(mAboutButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::rollDown));
+    connect(mBackButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::rollUp));
+    connect(mOptionsButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::openOptionsMenu));
+    new LinkClick(mProgramPage, [this] { runHandler(window(), [this] { openProgramPage(); }); });
+    new LinkClick(mAuthorPage, [this] { runHandler(window(), [this] { openAuthorPage(); }); });
+    connect(mHelpForumAction, &QAction::triggered, this, guarded(this, &AboutPanel::openHelpForum));
+    connect(mDocumentationAction, &QAction::triggered, this, guarded(this, &AboutPanel::openDocumentation));
+    connect(mCommentAction, &QAction::triggered, this, guarded(this, &AboutPanel::openCommentForm));
 }
 
 void AboutPanel::showPictures()
@@ -187,7 +187,7 @@ int AboutPanel::openHeight() const
     return std::max(window()->frameGeometry().height() - 25, window()->height());
 }
 
-void AboutPanel::aboutClick()
+void AboutPanel::rollDown()
 {
     // Unrolls downwards from nothing to its open height.
     const int last = openHeight();
@@ -197,28 +197,28 @@ void AboutPanel::aboutClick()
         setPanelHeight(mPanel, height);
 }
 
-void AboutPanel::gobackClick()
+void AboutPanel::rollUp()
 {
     for (int height = openHeight() - 2; height >= 0; --height)
         setPanelHeight(mPanel, height);
 }
 
-void AboutPanel::regClick()
+void AboutPanel::openOptionsMenu()
 {
     mOptionsMenu->popup(popupPoint(mOptionsButton));
 }
 
-void AboutPanel::programPageClick()
+void AboutPanel::openProgramPage()
 {
     Platform::openUrl(WebLinks::programPage());
 }
 
-void AboutPanel::authorPageClick()
+void AboutPanel::openAuthorPage()
 {
     Platform::openUrl(WebLinks::authorPage());
 }
 
-void AboutPanel::helpForumClick()
+void AboutPanel::openHelpForum()
 {
     Platform::openUrl(WebLinks::helpForumAddress());
 }
@@ -226,13 +226,13 @@ void AboutPanel::helpForumClick()
 // Both windows are modal, but the handler does not wait for them to close:
 // waiting here would hold back the host's messages (the start among them)
 // for as long as the user reads.
-void AboutPanel::documentationClick()
+void AboutPanel::openDocumentation()
 {
     if (!mDocumentation) mDocumentation = new DocumentationWindow(window());
     mDocumentation->open();
 }
 
-void AboutPanel::commentClick()
+void AboutPanel::openCommentForm()
 {
     if (!mComment) mComment = new CommentWindow(window(), mSession.logon());
     mComment->open();

@@ -31,14 +31,14 @@ public:
     void addToOptionsMenu(QAction* action);
 
 private:
-    void aboutClick();
-    void gobackClick();
-    void regClick();
-    void programPageClick();
-    void authorPageClick();
-    void helpForumClick();
-    void documentationClick();
-    void commentClick();
+    void rollDown();
+    void rollUp();
+    void openOptionsMenu();
+    void openProgramPage();
+    void openAuthorPage();
+    void openHelpForum();
+    void openDocumentation();
+    void openCommentForm();
     void loadPanelPictures();
     int openHeight() const;
 

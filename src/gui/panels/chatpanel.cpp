@@ -46,9 +46,9 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
     mFrame->hide();
 
     connect(mInput, &QLineEdit::returnPressed, this,
-            [this] { runHandler(window(), [this] { Edit1KeyPress(13); }); });
+            [this] { runHandler(window(), [this] { sendLine(); }); });
     connect(mInput, &QLineEdit::textEdited, this,
-            [this] { runHandler(window(), [this] { Edit1KeyPress(0); }); });
+            [this] { runHandler(window(), [this] { inputEdited(); }); });
     connect(mEmergencyStartButton, &QPushButton::clicked, this,
             [this] { runHandler(window(), [this] { mEmergencyStart(); }); });
     connect(&mSession, &GameSession::logged, this, &ChatPanel::append);
@@ -70,14 +70,17 @@ void ChatPanel::append(const QString& line)
     mView->appendPlainText(line);
 }
 
-void ChatPanel::Edit1KeyPress(int key)
+void ChatPanel::sendLine()
 {
-    if (key == 13) {
-        // Queued for every player at once; a line too long stays in the box with the error.
-        mCopy.sendChat(mInput->text());
-        mInput->clear();
-        mInput->setFocus();
-    }
+    // Queued for every player at once; a line too long stays in the box with the error.
+    mCopy.sendChat(mInput->text());
+    mInput->clear();
+    mInput->setFocus();
+    setCaption(Caption);
+}
+
+void ChatPanel::inputEdited()
+{
     setCaption(Caption);
 }
 

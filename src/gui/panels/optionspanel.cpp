@@ -28,8 +28,9 @@ OptionsPanel::OptionsPanel(const PanelContext& context) : Panel(context)
         mBoxes[i] = box;
         const int tag = option.tag;
         connect(box, &SpinBox::changed, this,
-                [this, tag] { runHandler(window(), [&] { optionChange(tag); }); });
-        connect(box, &SpinBox::exited, this, [this, tag] { runHandler(window(), [&] { optionExit(tag); }); });
+                [this, tag] { runHandler(window(), [&] { storeOption(tag); }); });
+        connect(box, &SpinBox::exited, this,
+                [this, tag] { runHandler(window(), [&] { finishOptionEdit(tag); }); });
         connect(box, &SpinBox::entered, this,
                 [this, tag] { mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value(); });
         connect(box, &SpinBox::committed, this, [this, tag] {
@@ -76,7 +77,7 @@ void OptionsPanel::commitPendingEdit()
         b->commit();
 }
 
-void OptionsPanel::optionChange(int tag)
+void OptionsPanel::storeOption(int tag)
 {
     if (mUpdating) return;
     {
@@ -86,7 +87,7 @@ void OptionsPanel::optionChange(int tag)
     mSession.setValueChanged(true);
 }
 
-void OptionsPanel::optionExit(int tag)
+void OptionsPanel::finishOptionEdit(int tag)
 {
     SpinBox* b = box(tag);
     // A two-byte option (the girder restriction) goes out within its range; the others as typed.

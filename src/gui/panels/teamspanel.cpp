@@ -135,35 +135,26 @@ void TeamsPanel::buildControls()
 
 void TeamsPanel::connectHandlers()
 {
-    connect(mTeams, &QComboBox::activated, this, [this](int) {
-        runHandler(window(), [this] {
-            teamsClick();
-            teamsChange();
-        });
-    });
-    connect(mTeams->lineEdit(), &QLineEdit::textEdited, this, [this] {
-        runHandler(window(), [this] {
-            teamsClick();
-            teamsChange();
-        });
-    });
-    connect(mWorms, &QListWidget::itemClicked, this, guarded(this, &TeamsPanel::WormsClick));
-    connect(mChangeEnergyButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::changeEnergyClick));
+    connect(mTeams, &QComboBox::activated, this,
+            [this](int) { runHandler(window(), [this] { showChosenTeam(); }); });
+    connect(mTeams->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { runHandler(window(), [this] { showChosenTeam(); }); });
+    connect(mWorms, &QListWidget::itemClicked, this, guarded(this, &TeamsPanel::allowEnergyEdit));
+    connect(mChangeEnergyButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::changeEnergy));
     connect(mWormCount, &SpinBox::entered, this,
-            [this] { runHandler(window(), [this] { amountwEnter(); }); });
-    connect(mWormCount, &SpinBox::changed, this, guarded(this, &TeamsPanel::amountwChange));
-    connect(mWormCount, &SpinBox::exited, this, guarded(this, &TeamsPanel::amountwExit));
-    connect(mWormCount, &SpinBox::committed, this, &TeamsPanel::amountwCommitted);
-    connect(mAddTeamButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::addTeamClick));
-    connect(mAddHumanAction, &QAction::triggered, this, guarded(this, &TeamsPanel::addHumanTeamClick));
-    connect(mAddComputerAction, &QAction::triggered, this, guarded(this, &TeamsPanel::addComputerTeamClick));
-    connect(mEditStrengthAction, &QAction::triggered, this, guarded(this, &TeamsPanel::editStrengthClick));
-    connect(mHumanTeamOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::humanTeamOkClick));
-    connect(mHumanTeamCancelButton, &QPushButton::clicked, this,
-            guarded(this, &TeamsPanel::humanTeamCancelClick));
-    connect(mStrengthOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::strengthOkClick));
+            [this] { runHandler(window(), [this] { rememberWormCount(); }); });
+    connect(mWormCount, &SpinBox::changed, this, guarded(this, &TeamsPanel::storeWormCount));
+    connect(mWormCount, &SpinBox::exited, this, guarded(this, &TeamsPanel::finishWormCountEdit));
+    connect(mWormCount, &SpinBox::committed, this, &TeamsPanel::recordWormCountEdit);
+    connect(mAddTeamButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::openAddTeamMenu));
+    connect(mAddHumanAction, &QAction::triggered, this, guarded(this, &TeamsPanel::startAddingHumanTeam));
+    connect(mAddComputerAction, &QAction::triggered, this, guarded(this, &TeamsPanel::askComputerStrength));
+    connect(mEditStrengthAction, &QAction::triggered, this, guarded(this, &TeamsPanel::askNewStrength));
+    connect(mHumanTeamOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::addChosenHumanTeam));
+    connect(mHumanTeamCancelButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::cancelHumanTeam));
+    connect(mStrengthOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::takeStrength));
     connect(mStrengthCloseButton, &QPushButton::clicked, this,
-            guarded(this, &TeamsPanel::strengthCloseClick));
+            guarded(this, &TeamsPanel::closeStrengthPanel));
 
     connect(&mSession, &GameSession::teamsChanged, this, &TeamsPanel::rebuildTeamList);
     connect(&mSession, &GameSession::wormCountChanged, this, &TeamsPanel::wormCountChanged);
@@ -235,13 +226,9 @@ void TeamsPanel::rebuildWormList(bool withController)
     }
 }
 
-void TeamsPanel::teamsClick()
+void TeamsPanel::showChosenTeam()
 {
     mWormNames.clear();
-}
-
-void TeamsPanel::teamsChange()
-{
     // -1 when the user typed into the box: no team is chosen, the selected team stays.
     const int chosen = teamsItemIndex();
     if (mWeapons) mWeapons->showPickedValue();
@@ -277,13 +264,13 @@ void TeamsPanel::teamsChange()
     if (mWeapons) mWeapons->showTeam(team);
 }
 
-void TeamsPanel::WormsClick()
+void TeamsPanel::allowEnergyEdit()
 {
     mEnergy->setEnabled(true);
     mChangeEnergyButton->setEnabled(true);
 }
 
-void TeamsPanel::changeEnergyClick()
+void TeamsPanel::changeEnergy()
 {
     const int row = mWorms->currentRow();
     if (row < 0 || row >= mWormNames.size()) return; // no worm chosen: nothing to change
@@ -313,12 +300,12 @@ void TeamsPanel::changeEnergyClick()
     mWorms->setCurrentRow(row + 1 < mWorms->count() ? row + 1 : -1);
 }
 
-void TeamsPanel::amountwEnter()
+void TeamsPanel::rememberWormCount()
 {
     mWormCountOnEnter = mWormCount->value();
 }
 
-void TeamsPanel::amountwChange()
+void TeamsPanel::storeWormCount()
 {
     if (mUpdating || mSession.isPlayer()) return;
     {
@@ -328,13 +315,13 @@ void TeamsPanel::amountwChange()
     rebuildWormList(false);
 }
 
-void TeamsPanel::amountwExit()
+void TeamsPanel::finishWormCountEdit()
 {
     mSession.finishWormCountEdit(mWormCountOnEnter, mWormCount->value());
     setCaption(Caption);
 }
 
-void TeamsPanel::amountwCommitted()
+void TeamsPanel::recordWormCountEdit()
 {
     const int count = mWormCount->value();
     if (count != mWormCountOnEnter) emit wormCountEdited(mSession.selectedTeam(), mWormCountOnEnter, count);
@@ -345,8 +332,7 @@ void TeamsPanel::chooseTeam(int k)
 {
     if (mSession.selectedTeam() == k && mSession.shownTeam() == k) return;
     mTeams->setCurrentIndex(k);
-    teamsClick();
-    teamsChange();
+    showChosenTeam();
 }
 
 void TeamsPanel::wormCountChanged(int team)

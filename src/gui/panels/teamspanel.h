@@ -57,22 +57,22 @@ private:
     void rebuildWormList(bool withController);
 
     // Handlers
-    void teamsClick();
-    void teamsChange();
-    void WormsClick();
-    void changeEnergyClick();
-    void amountwEnter();
-    void amountwChange();
-    void amountwExit();
-    void amountwCommitted();
-    void addTeamClick();
-    void addHumanTeamClick();
-    void addComputerTeamClick();
-    void editStrengthClick();
-    void humanTeamOkClick();
-    void humanTeamCancelClick();
-    void strengthOkClick();
-    void strengthCloseClick();
+    /** The team chosen in the list (or typed over it) becomes the team the editors show. */
+    void showChosenTeam();
+    void allowEnergyEdit();
+    void changeEnergy();
+    void rememberWormCount();
+    void storeWormCount();
+    void finishWormCountEdit();
+    void recordWormCountEdit();
+    void openAddTeamMenu();
+    void startAddingHumanTeam();
+    void askComputerStrength();
+    void askNewStrength();
+    void addChosenHumanTeam();
+    void cancelHumanTeam();
+    void takeStrength();
+    void closeStrengthPanel();
 
     // Redraws from the session
     void wormCountChanged(int team);

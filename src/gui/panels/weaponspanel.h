@@ -41,11 +41,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void wepsnamesClick();
-    void wepamountChange();
-    void wepamountExit();
-    void wepslideChange();
-    void wepslideEnter(Qt::FocusReason reason);
+    void chooseWeapon();
+    void storeWeaponStock();
+    void finishWeaponEdit();
+    void followSlider();
+    void askOnSliderEntry(Qt::FocusReason reason);
     void editEntered();
     void editLeft();
 

@@ -13,8 +13,8 @@ class UrlEncoder;
 
 // The comment form (design name "bugrep"): sends a comment, suggestion,
 // complaint or bug report to the program's makers as one HTTP GET request to
-// their mail script. Each control keeps its design name as its objectName
-// ("SpeedButton1", "yourname", ...): that is how tests and readers find it.
+// their mail script. Each control keeps its design name as its objectName:
+// that is how tests and readers find it.
 class CommentWindow : public QDialog
 {
     Q_OBJECT
@@ -31,8 +31,7 @@ protected:
 private:
     void buildControls();
 
-    // Handlers (design names: FormCreate, SpeedButton1Click, SpeedButton2Click,
-    // SpeedButton3Click, Label1Click, urlError).
+    // Handlers (their design names are in gui/designnames.cpp).
     void fillAtStart(const std::optional<QString>& logon);
     void submit();
     void clearAll();
@@ -43,24 +42,25 @@ private:
     /** The address of the request for the fields as they are now; empty when encoding failed. */
     QString requestUrl();
 
-    QLabel* mHeadingLabel = nullptr;         // Label2
-    QLabel* mAliasLabel = nullptr;           // Label3
-    QLineEdit* mAliasEdit = nullptr;         // yourname
-    QLabel* mEmailLabel = nullptr;           // Label4
-    QLineEdit* mEmailEdit = nullptr;         // youremail
-    QLabel* mEmailOptionalLabel = nullptr;   // Label5
-    QLabel* mCommentLabel = nullptr;         // Label6
-    QPlainTextEdit* mCommentEdit = nullptr;  // comment
-    QPushButton* mSubmitButton = nullptr;    // SpeedButton1
-    QPushButton* mClearAllButton = nullptr;  // SpeedButton2
-    QPushButton* mCancelButton = nullptr;    // SpeedButton3
-    QLabel* mForumLink = nullptr;            // Label1
-    QPlainTextEdit* mAnswerView = nullptr;   // upj00
-    QLabel* mLeftPicture = nullptr;          // Image1
-    QLabel* mRightPicture = nullptr;         // Image2
-    QLabel* mForumPicture = nullptr;         // Image3
-    HttpClient* mHttpClient = nullptr;       // mooty
-    std::unique_ptr<UrlEncoder> mUrlEncoder; // url
+    // The controls, each with its design name as objectName (see gui/designnames.cpp).
+    QLabel* mHeadingLabel = nullptr;
+    QLabel* mAliasLabel = nullptr;
+    QLineEdit* mAliasEdit = nullptr;
+    QLabel* mEmailLabel = nullptr;
+    QLineEdit* mEmailEdit = nullptr;
+    QLabel* mEmailOptionalLabel = nullptr;
+    QLabel* mCommentLabel = nullptr;
+    QPlainTextEdit* mCommentEdit = nullptr;
+    QPushButton* mSubmitButton = nullptr;
+    QPushButton* mClearAllButton = nullptr;
+    QPushButton* mCancelButton = nullptr;
+    QLabel* mForumLink = nullptr;
+    QPlainTextEdit* mAnswerView = nullptr;
+    QLabel* mLeftPicture = nullptr;
+    QLabel* mRightPicture = nullptr;
+    QLabel* mForumPicture = nullptr;
+    HttpClient* mHttpClient = nullptr;
+    std::unique_ptr<UrlEncoder> mUrlEncoder;
 
     bool mEncodeFailed = false;
 };

@@ -28,6 +28,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QPlainTextEdit* mSource = nullptr; // bleh: the manual's source lines, never shown
-    HtmlView* mView = nullptr;         // html
+    QPlainTextEdit* mSource = nullptr; // the manual's source lines, never shown
+    HtmlView* mView = nullptr;
 };
