@@ -224,10 +224,23 @@ void MainWindow::runActivationSteps()
         mStart->applyRole(role);
     }
     mSession->log(QStringLiteral("Welcome to vorn chat, your ip is ") + localAddress);
-    mSession->log(QStringLiteral("and you are ") + mSession->roleText());
+    mSession->log(QStringLiteral("and you are ") + roleText());
     mSession->log(QStringLiteral("You might have to wait a bit for everyone to get here."));
     mSession->log(QStringLiteral("Thanks for using vorn :)."));
     mSession->log(QStringLiteral("Marro and Pellow."));
+}
+
+QString MainWindow::roleText() const
+{
+    switch (mSession->role()) {
+    case GameSession::Role::Host:
+        return HostRoleText;
+    case GameSession::Role::Player:
+        return PlayerRoleText;
+    case GameSession::Role::Offline:
+        break;
+    }
+    return {};
 }
 
 void MainWindow::startServers()

@@ -41,6 +41,12 @@ public:
     /** How the offline start ends the program, without the close handling (tests replace it). */
     void setTerminate(std::function<void()> terminate) { mTerminate = std::move(terminate); }
 
+    static inline const QString HostRoleText = QStringLiteral("the Host (You do all the editing :))");
+    static inline const QString PlayerRoleText =
+        QStringLiteral("a Player (The controls are disabled, only host may edit)");
+    /** The greeting's sentence for this copy's role; empty offline. */
+    QString roleText() const;
+
     /** The window's undo (offline and on the host; none on a player's copy). */
     QUndoStack* undoStack() const { return mUndo; }
 

@@ -70,19 +70,19 @@ void changes(GameSession& session, const QByteArray& from, const QByteArray& msg
         };
         if (from == "Ca1" && strengthIn(msg) > 0) {
             const int strength = strengthIn(msg);
-            session.addTeam(GameSession::TeamKind::Computer, true, strength);
+            session.appendComputerTeam(strength);
             session.log(QStringLiteral(">>>>Host Added Computer Team, Strength ") + number(strength));
         }
         if (from == "Ca0" && strengthIn(msg) > 0) {
             const int strength = strengthIn(msg);
-            session.setTeamController(session.hostTeam(), strength + ComputerStrengthBase);
+            session.setComputerStrength(session.hostTeam(), strength);
             session.log(QStringLiteral(">>>>Host Edited Computer Team to Strength ") + number(strength));
         }
         if (from == "Ha1") {
             const int player = integerOf(msg);
             const int count = session.gameData().teamCount();
             if (count < MaxTeams) session.setTeamController(count, player);
-            session.addTeam(GameSession::TeamKind::Human, true);
+            session.appendTeam();
             session.log(QStringLiteral(">>>Host Added Human Team Controlled by ") +
                         session.playerName(player));
         }
@@ -133,7 +133,7 @@ void weapons(GameSession& session, const QByteArray& from, const QByteArray& msg
         const int team = session.hostTeam();
         session.setWeaponStock(team, weapon, value);
         session.log(QStringLiteral(">>>>Host Changed ") + WeaponNames().at(weapon) + QStringLiteral(" to ") +
-                    number(value) + QStringLiteral(" for team : ") + session.teamItemText(team));
+                    number(value) + QStringLiteral(" for team : ") + session.teamLogName(team));
     });
 }
 
@@ -144,7 +144,7 @@ void worms(GameSession& session, const QByteArray& from, const QByteArray& msg)
         const int oldCount = integerOf(from);
         const int team = session.hostTeam();
         session.setWormCount(team, newCount);
-        session.log(wormsLine(QStringLiteral(">>>>Host"), oldCount, newCount, session.teamItemText(team)));
+        session.log(wormsLine(QStringLiteral(">>>>Host"), oldCount, newCount, session.teamLogName(team)));
     });
 }
 

@@ -160,9 +160,10 @@ void TeamsPanel::connectHandlers()
     connect(&mSession, &GameSession::wormCountChanged, this, &TeamsPanel::wormCountChanged);
     connect(&mSession, &GameSession::energyChanged, this, &TeamsPanel::energyChanged);
     connect(&mSession, &GameSession::setupReplaced, this, &TeamsPanel::setupReplaced);
-    connect(&mSession, &GameSession::aboutToSave, this, [this] {
+    // Saving clears the team list's selection; the worm and weapon lists keep what they show.
+    connect(&mSession, &GameSession::saved, this, [this] {
         mTeams->setCurrentIndex(-1);
-        mSession.setShownTeam(-1);
+        setShownTeam(-1);
     });
 }
 
@@ -192,6 +193,12 @@ int TeamsPanel::teamsItemIndex() const
     return index >= 0 && mTeams->currentText() == mTeams->itemText(index) ? index : -1;
 }
 
+void TeamsPanel::setShownTeam(int team)
+{
+    mShownTeam = team;
+    if (mWeapons) mWeapons->setShownTeam(team);
+}
+
 void TeamsPanel::rebuildTeamList()
 {
     const GameImage& game = mSession.gameData();
@@ -199,7 +206,7 @@ void TeamsPanel::rebuildTeamList()
     for (int k = 0; k < game.usedTeamCount(); ++k)
         mTeams->addItem(mSession.pristine().teamName(k));
     mTeams->setCurrentIndex(-1);
-    mSession.setShownTeam(-1);
+    setShownTeam(-1);
     if (game.teamCount() != 0) mTeams->setEditText(number(game.teamCount()) + QStringLiteral(" Teams :"));
 }
 
@@ -249,7 +256,7 @@ void TeamsPanel::showChosenTeam()
 
     // On the host of a network game the players follow the choice.
     mSession.chooseTeam(chosen);
-    mSession.setShownTeam(teamsItemIndex());
+    setShownTeam(teamsItemIndex());
     const int team = mSession.selectedTeam();
     mWormCount->setValue(mSession.gameData().wormCount(team));
     rebuildWormList(true);
@@ -330,7 +337,7 @@ void TeamsPanel::recordWormCountEdit()
 
 void TeamsPanel::chooseTeam(int k)
 {
-    if (mSession.selectedTeam() == k && mSession.shownTeam() == k) return;
+    if (mSession.selectedTeam() == k && mShownTeam == k) return;
     mTeams->setCurrentIndex(k);
     showChosenTeam();
 }
@@ -344,12 +351,12 @@ void TeamsPanel::wormCountChanged(int team)
         // Changed from outside (an undo): a following edit starts from here.
         mWormCountOnEnter = mWormCount->value();
     }
-    if (team == mSession.shownTeam()) rebuildWormList(false);
+    if (team == mShownTeam) rebuildWormList(false);
 }
 
 void TeamsPanel::energyChanged(int team, int row, const QString& shownText)
 {
-    if (mUpdating || team != mSession.shownTeam() || row >= mWorms->count()) return;
+    if (mUpdating || team != mShownTeam || row >= mWorms->count()) return;
     mWorms->item(row)->setText(row < WormRecords
                                    ? mSession.wormRowName(team, row) + QStringLiteral(" : ") + shownText
                                    : shownText + QStringLiteral(" : "));

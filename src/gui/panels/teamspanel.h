@@ -81,6 +81,7 @@ private:
 
     /** The index of the item selected in the team list; -1 when none is (or the user typed). */
     int teamsItemIndex() const;
+    void setShownTeam(int team);
 
     WeaponsPanel* mWeapons = nullptr;
     QComboBox* mTeams;
@@ -107,6 +108,7 @@ private:
     QPushButton* mStrengthCloseButton;
 
     QStringList mWormNames; // the rows' worm names, as the list was built
+    int mShownTeam = -1;    // the team selected in the team list, or -1 when none is
     int mWormCountOnEnter = 0;
     bool mAddingTeam = false;
     bool mUpdating = false; // a change made here: the session's echo is not redrawn

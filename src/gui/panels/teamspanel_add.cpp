@@ -32,7 +32,7 @@ void TeamsPanel::startAddingHumanTeam()
             mHumanPlayerList->addItem(mSession.playerName(p));
     } else {
         const GameImage before = mSession.gameData();
-        if (mSession.addTeam(GameSession::TeamKind::Human, true)) emit teamAdded(before, mSession.gameData());
+        if (mSession.appendTeam()) emit teamAdded(before, mSession.gameData());
     }
     if (mSession.gameData().teamCount() >= MaxTeams) {
         mHumanTeamPanel->hide();

@@ -90,8 +90,7 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
 
     connect(&mSession, &GameSession::stockChanged, this, [this](int team, int weapon) {
         const int value = mSession.gameData().weaponStock(team, weapon);
-        if (team == mSession.shownTeam() && weapon < mValues->count())
-            mValues->item(weapon)->setText(number(value));
+        if (team == mShownTeam && weapon < mValues->count()) mValues->item(weapon)->setText(number(value));
         if (mUpdating || mSession.isPlayer()) return;
         // Changed from outside (an undo): the box shows it, and a following edit starts from it.
         if (team == mEditTeam && weapon == mEditWeapon) mStockOnEnter = value;
