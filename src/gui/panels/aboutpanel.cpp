@@ -1,7 +1,6 @@
 // The about panel, the options menu and the web links.
 #include "gui/panels/aboutpanel.h"
 
-#include "core/platform/platform.h"
 #include "core/session/gamesession.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
@@ -210,17 +209,17 @@ void AboutPanel::openOptionsMenu()
 
 void AboutPanel::openProgramPage()
 {
-    Platform::openUrl(WebLinks::programPage());
+    WebLinks::open(WebLinks::programPage());
 }
 
 void AboutPanel::openAuthorPage()
 {
-    Platform::openUrl(WebLinks::authorPage());
+    WebLinks::open(WebLinks::authorPage());
 }
 
 void AboutPanel::openHelpForum()
 {
-    Platform::openUrl(WebLinks::helpForumAddress());
+    WebLinks::open(WebLinks::helpForumAddress());
 }
 
 // Both windows are modal, but the handler does not wait for them to close:

@@ -249,7 +249,7 @@ void CommentWindow::cancel()
 
 void CommentWindow::openForum()
 {
-    Platform::openUrl(WebLinks::forumAddress());
+    WebLinks::open(WebLinks::forumAddress());
 }
 
 void CommentWindow::encodingFailed(const QString& operation, const QString& message)
