@@ -65,10 +65,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     mSecret = new SecretPanel(context, *mTeams);
     mHints = new HintsPanel(context);
     mTeams->setWeapons(mWeapons);
-    connect(mWeapons, &WeaponsPanel::weaponListKey, mSecret,
-            [this](int key, Qt::KeyboardModifiers modifiers) {
-                runHandler(this, [&] { mSecret->takeCodeKey(key, modifiers); });
-            });
+    connectHandler(mWeapons, &WeaponsPanel::weaponListKey, mSecret, &SecretPanel::takeCodeKey);
     connect(mTeams, &TeamsPanel::status, mHints, &HintsPanel::setStatus);
     connect(mSession, &GameSession::messageShown, this,
             [this](const QString& text) { Dialogs::message(this, text); });
@@ -268,19 +265,15 @@ void MainWindow::addSetupActions()
     if (!mSession->isHost()) return;
     auto* check = new QAction(QStringLiteral("Check Players"), this);
     check->setObjectName(QStringLiteral("checkPlayers"));
-    connect(check, &QAction::triggered, this, [this] {
-        runHandler(this, [this] {
-            commitPendingEdits();
-            mCopy->checkPlayers();
-        });
+    connectHandler(check, &QAction::triggered, this, [this] {
+        commitPendingEdits();
+        mCopy->checkPlayers();
     });
     auto* send = new QAction(QStringLiteral("Send the Whole Setup"), this);
     send->setObjectName(QStringLiteral("sendWholeSetup"));
-    connect(send, &QAction::triggered, this, [this] {
-        runHandler(this, [this] {
-            commitPendingEdits();
-            mCopy->sendWholeSetup();
-        });
+    connectHandler(send, &QAction::triggered, this, [this] {
+        commitPendingEdits();
+        mCopy->sendWholeSetup();
     });
     mAbout->addToOptionsMenu(check);
     mAbout->addToOptionsMenu(send);

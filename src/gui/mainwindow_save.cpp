@@ -70,7 +70,7 @@ void MainWindow::addSaveAction()
     }
     addAction(mSaveAction);
     mAbout->addToOptionsMenu(mSaveAction);
-    connect(mSaveAction, &QAction::triggered, this, [this] { runHandler(this, [this] { saveGame(); }); });
+    connectHandler(mSaveAction, &QAction::triggered, this, &MainWindow::saveGame);
 }
 
 void MainWindow::saveGame()

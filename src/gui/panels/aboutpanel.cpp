@@ -143,14 +143,14 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     mAuthorPage = label(mPanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
     mPanel->raise();
 
-    connect(mAboutButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::rollDown));
-    connect(mBackButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::rollUp));
-    connect(mOptionsButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::openOptionsMenu));
+    connectHandler(mAboutButton, &ImageButton::clicked, this, &AboutPanel::rollDown);
+    connectHandler(mBackButton, &ImageButton::clicked, this, &AboutPanel::rollUp);
+    connectHandler(mOptionsButton, &ImageButton::clicked, this, &AboutPanel::openOptionsMenu);
     new LinkClick(mProgramPage, [this] { runHandler(window(), [this] { openProgramPage(); }); });
     new LinkClick(mAuthorPage, [this] { runHandler(window(), [this] { openAuthorPage(); }); });
-    connect(mHelpForumAction, &QAction::triggered, this, guarded(this, &AboutPanel::openHelpForum));
-    connect(mDocumentationAction, &QAction::triggered, this, guarded(this, &AboutPanel::openDocumentation));
-    connect(mCommentAction, &QAction::triggered, this, guarded(this, &AboutPanel::openCommentForm));
+    connectHandler(mHelpForumAction, &QAction::triggered, this, &AboutPanel::openHelpForum);
+    connectHandler(mDocumentationAction, &QAction::triggered, this, &AboutPanel::openDocumentation);
+    connectHandler(mCommentAction, &QAction::triggered, this, &AboutPanel::openCommentForm);
 }
 
 void AboutPanel::showPictures()

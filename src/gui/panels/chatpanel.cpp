@@ -45,12 +45,9 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
                        "player."));
     mFrame->hide();
 
-    connect(mInput, &QLineEdit::returnPressed, this,
-            [this] { runHandler(window(), [this] { sendLine(); }); });
-    connect(mInput, &QLineEdit::textEdited, this,
-            [this] { runHandler(window(), [this] { inputEdited(); }); });
-    connect(mEmergencyStartButton, &QPushButton::clicked, this,
-            [this] { runHandler(window(), [this] { mEmergencyStart(); }); });
+    connectHandler(mInput, &QLineEdit::returnPressed, this, &ChatPanel::sendLine);
+    connectHandler(mInput, &QLineEdit::textEdited, this, &ChatPanel::inputEdited);
+    connectHandler(mEmergencyStartButton, &QPushButton::clicked, this, [this] { mEmergencyStart(); });
     connect(&mSession, &GameSession::logged, this, &ChatPanel::append);
     connect(&mCopy, &GameCopy::playerUnreachable, this, &ChatPanel::explainUnreachable);
 }

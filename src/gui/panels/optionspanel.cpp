@@ -27,13 +27,12 @@ OptionsPanel::OptionsPanel(const PanelContext& context) : Panel(context)
         mCaptions[i] = caption;
         mBoxes[i] = box;
         const int tag = option.tag;
-        connect(box, &SpinBox::changed, this,
-                [this, tag] { runHandler(window(), [&] { storeOption(tag); }); });
-        connect(box, &SpinBox::exited, this,
-                [this, tag] { runHandler(window(), [&] { finishOptionEdit(tag); }); });
-        connect(box, &SpinBox::entered, this,
-                [this, tag] { mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value(); });
-        connect(box, &SpinBox::committed, this, [this, tag] {
+        connectHandler(box, &SpinBox::changed, this, [this, tag] { storeOption(tag); });
+        connectHandler(box, &SpinBox::exited, this, [this, tag] { finishOptionEdit(tag); });
+        connectHandler(box, &SpinBox::entered, this, [this, tag] {
+            mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value();
+        });
+        connectHandler(box, &SpinBox::committed, this, [this, tag] {
             const int before = mValueOnEnter[static_cast<size_t>(tag - 1)];
             const int after = this->box(tag)->value();
             mValueOnEnter[static_cast<size_t>(tag - 1)] = after;

@@ -34,9 +34,9 @@ SchemeMenu::SchemeMenu(const PanelContext& context) : Panel(context)
     mLoadAction = mMenu->addAction(QStringLiteral("Load Scheme"));
     mLoadAction->setObjectName(QStringLiteral("LoadScheme1"));
 
-    connect(mButton, &ImageButton::clicked, this, guarded(this, &SchemeMenu::openMenu));
-    connect(mSaveAction, &QAction::triggered, this, guarded(this, &SchemeMenu::askAndSaveScheme));
-    connect(mLoadAction, &QAction::triggered, this, guarded(this, &SchemeMenu::askAndLoadScheme));
+    connectHandler(mButton, &ImageButton::clicked, this, &SchemeMenu::openMenu);
+    connectHandler(mSaveAction, &QAction::triggered, this, &SchemeMenu::askAndSaveScheme);
+    connectHandler(mLoadAction, &QAction::triggered, this, &SchemeMenu::askAndLoadScheme);
 }
 
 void SchemeMenu::showPictures()

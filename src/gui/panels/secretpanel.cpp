@@ -55,9 +55,9 @@ SecretPanel::SecretPanel(const PanelContext& context, TeamsPanel& teams) : Panel
         Controls::flatButton(mPicturePanel, "SpeedButton7", QStringLiteral("Close"), 162, 348, 80, 24);
     mPicturePanel->hide();
 
-    connect(mTryButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::tryCode));
-    connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::hideCodePanel));
-    connect(mClosePictureButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::hidePicture));
+    connectHandler(mTryButton, &QPushButton::clicked, this, &SecretPanel::tryCode);
+    connectHandler(mCancelButton, &QPushButton::clicked, this, &SecretPanel::hideCodePanel);
+    connectHandler(mClosePictureButton, &QPushButton::clicked, this, &SecretPanel::hidePicture);
     // The code's letters are typed with Ctrl held: see eventFilter.
     if (QWidget* list = w->findChild<QWidget*>(QStringLiteral("wepsnames"))) list->installEventFilter(this);
 }

@@ -135,26 +135,22 @@ void TeamsPanel::buildControls()
 
 void TeamsPanel::connectHandlers()
 {
-    connect(mTeams, &QComboBox::activated, this,
-            [this](int) { runHandler(window(), [this] { showChosenTeam(); }); });
-    connect(mTeams->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { runHandler(window(), [this] { showChosenTeam(); }); });
-    connect(mWorms, &QListWidget::itemClicked, this, guarded(this, &TeamsPanel::allowEnergyEdit));
-    connect(mChangeEnergyButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::changeEnergy));
-    connect(mWormCount, &SpinBox::entered, this,
-            [this] { runHandler(window(), [this] { rememberWormCount(); }); });
-    connect(mWormCount, &SpinBox::changed, this, guarded(this, &TeamsPanel::storeWormCount));
-    connect(mWormCount, &SpinBox::exited, this, guarded(this, &TeamsPanel::finishWormCountEdit));
-    connect(mWormCount, &SpinBox::committed, this, &TeamsPanel::recordWormCountEdit);
-    connect(mAddTeamButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::openAddTeamMenu));
-    connect(mAddHumanAction, &QAction::triggered, this, guarded(this, &TeamsPanel::startAddingHumanTeam));
-    connect(mAddComputerAction, &QAction::triggered, this, guarded(this, &TeamsPanel::askComputerStrength));
-    connect(mEditStrengthAction, &QAction::triggered, this, guarded(this, &TeamsPanel::askNewStrength));
-    connect(mHumanTeamOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::addChosenHumanTeam));
-    connect(mHumanTeamCancelButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::cancelHumanTeam));
-    connect(mStrengthOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::takeStrength));
-    connect(mStrengthCloseButton, &QPushButton::clicked, this,
-            guarded(this, &TeamsPanel::closeStrengthPanel));
+    connectHandler(mTeams, &QComboBox::activated, this, &TeamsPanel::showChosenTeam);
+    connectHandler(mTeams->lineEdit(), &QLineEdit::textEdited, this, &TeamsPanel::showChosenTeam);
+    connectHandler(mWorms, &QListWidget::itemClicked, this, &TeamsPanel::allowEnergyEdit);
+    connectHandler(mChangeEnergyButton, &QPushButton::clicked, this, &TeamsPanel::changeEnergy);
+    connectHandler(mWormCount, &SpinBox::entered, this, &TeamsPanel::rememberWormCount);
+    connectHandler(mWormCount, &SpinBox::changed, this, &TeamsPanel::storeWormCount);
+    connectHandler(mWormCount, &SpinBox::exited, this, &TeamsPanel::finishWormCountEdit);
+    connectHandler(mWormCount, &SpinBox::committed, this, &TeamsPanel::recordWormCountEdit);
+    connectHandler(mAddTeamButton, &QPushButton::clicked, this, &TeamsPanel::openAddTeamMenu);
+    connectHandler(mAddHumanAction, &QAction::triggered, this, &TeamsPanel::startAddingHumanTeam);
+    connectHandler(mAddComputerAction, &QAction::triggered, this, &TeamsPanel::askComputerStrength);
+    connectHandler(mEditStrengthAction, &QAction::triggered, this, &TeamsPanel::askNewStrength);
+    connectHandler(mHumanTeamOkButton, &QPushButton::clicked, this, &TeamsPanel::addChosenHumanTeam);
+    connectHandler(mHumanTeamCancelButton, &QPushButton::clicked, this, &TeamsPanel::cancelHumanTeam);
+    connectHandler(mStrengthOkButton, &QPushButton::clicked, this, &TeamsPanel::takeStrength);
+    connectHandler(mStrengthCloseButton, &QPushButton::clicked, this, &TeamsPanel::closeStrengthPanel);
 
     connect(&mSession, &GameSession::teamsChanged, this, &TeamsPanel::rebuildTeamList);
     connect(&mSession, &GameSession::wormCountChanged, this, &TeamsPanel::wormCountChanged);

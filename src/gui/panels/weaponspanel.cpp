@@ -61,9 +61,9 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
     mSlider->setEnabled(false);
     mSliderFocus = new FocusTracker(mSlider);
 
-    connect(mNames, &QListWidget::itemClicked, this, guarded(this, &WeaponsPanel::chooseWeapon));
-    connect(mNames, &QListWidget::currentRowChanged, this, [this] {
-        if (!mProgramSelectsWeapon) runHandler(window(), [this] { chooseWeapon(); });
+    connectHandler(mNames, &QListWidget::itemClicked, this, &WeaponsPanel::chooseWeapon);
+    connectHandler(mNames, &QListWidget::currentRowChanged, this, [this] {
+        if (!mProgramSelectsWeapon) chooseWeapon();
     });
     connect(mNames->verticalScrollBar(), &QScrollBar::valueChanged, mValues->verticalScrollBar(),
             &QScrollBar::setValue);
@@ -78,15 +78,15 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
         runHandler(window(), [&] { allowed = mayEdit(byMouse); });
         return allowed;
     });
-    connect(mValueBox, &SpinBox::changed, this, guarded(this, &WeaponsPanel::storeWeaponStock));
-    connect(mValueBox, &SpinBox::exited, this, guarded(this, &WeaponsPanel::finishWeaponEdit));
-    connect(mValueBox, &SpinBox::entered, this, &WeaponsPanel::editEntered);
-    connect(mValueBox, &SpinBox::committed, this, &WeaponsPanel::editLeft);
-    connect(mSliderFocus, &FocusTracker::entered, this, &WeaponsPanel::editEntered);
-    connect(mSlider, &QSlider::valueChanged, this, guarded(this, &WeaponsPanel::followSlider));
-    connect(mSliderFocus, &FocusTracker::entered, this, guarded(this, &WeaponsPanel::askOnSliderEntry));
-    connect(mSliderFocus, &FocusTracker::left, this, guarded(this, &WeaponsPanel::finishWeaponEdit));
-    connect(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::editLeft);
+    connectHandler(mValueBox, &SpinBox::changed, this, &WeaponsPanel::storeWeaponStock);
+    connectHandler(mValueBox, &SpinBox::exited, this, &WeaponsPanel::finishWeaponEdit);
+    connectHandler(mValueBox, &SpinBox::entered, this, &WeaponsPanel::editEntered);
+    connectHandler(mValueBox, &SpinBox::committed, this, &WeaponsPanel::editLeft);
+    connectHandler(mSliderFocus, &FocusTracker::entered, this, &WeaponsPanel::editEntered);
+    connectHandler(mSlider, &QSlider::valueChanged, this, &WeaponsPanel::followSlider);
+    connectHandler(mSliderFocus, &FocusTracker::entered, this, &WeaponsPanel::askOnSliderEntry);
+    connectHandler(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::finishWeaponEdit);
+    connectHandler(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::editLeft);
 
     connect(&mSession, &GameSession::stockChanged, this, [this](int team, int weapon) {
         const int value = mSession.gameData().weaponStock(team, weapon);

@@ -98,15 +98,13 @@ QAction* ChangesView::showAction(QWidget* window, GameSession& session)
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     action->setShortcutContext(Qt::WindowShortcut);
     window->addAction(action);
-    connect(action, &QAction::triggered, window,
-            [window, &session, view = QPointer<ChangesView>()]() mutable {
-                runHandler(window, [&] {
-                    if (!view) view = new ChangesView(session, window);
-                    view->show();
-                    view->raise();
-                    view->activateWindow();
-                });
-            });
+    connectHandler(action, &QAction::triggered, window,
+                   [window, &session, view = QPointer<ChangesView>()]() mutable {
+                       if (!view) view = new ChangesView(session, window);
+                       view->show();
+                       view->raise();
+                       view->activateWindow();
+                   });
     return action;
 }
 

@@ -94,9 +94,9 @@ CommentWindow::CommentWindow(QWidget* parent, const std::optional<QString>& logo
     mHttpClient->setTimeOut(8000);
     mHttpClient->setBodyFile(AnswerFile);
 
-    connect(mSubmitButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::submit));
-    connect(mClearAllButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::clearAll));
-    connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &CommentWindow::cancel));
+    connectHandler(mSubmitButton, &QPushButton::clicked, this, &CommentWindow::submit);
+    connectHandler(mClearAllButton, &QPushButton::clicked, this, &CommentWindow::clearAll);
+    connectHandler(mCancelButton, &QPushButton::clicked, this, &CommentWindow::cancel);
     mForumLink->installEventFilter(this);
 
     runHandler(this, [&] { fillAtStart(logon); });

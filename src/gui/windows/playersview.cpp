@@ -74,14 +74,13 @@ QAction* PlayersView::showAction(QWidget* window, GameCopy& copy)
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     action->setShortcutContext(Qt::WindowShortcut);
     window->addAction(action);
-    connect(action, &QAction::triggered, window, [window, &copy, view = QPointer<PlayersView>()]() mutable {
-        runHandler(window, [&] {
-            if (!view) view = new PlayersView(copy, window);
-            view->show();
-            view->raise();
-            view->activateWindow();
-        });
-    });
+    connectHandler(action, &QAction::triggered, window,
+                   [window, &copy, view = QPointer<PlayersView>()]() mutable {
+                       if (!view) view = new PlayersView(copy, window);
+                       view->show();
+                       view->raise();
+                       view->activateWindow();
+                   });
     return action;
 }
 
