@@ -17,12 +17,6 @@ namespace {
 const QStringList Addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                                QStringLiteral("127.0.0.3")};
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct Change
 {
     int port;
@@ -103,7 +97,7 @@ class TestEndToEnd : public QObject
     // The copy has greeted in its transcript, or has ended.
     bool startedOrEnded(int j) const
     {
-        return readAll(transcript(j)).contains("Marro and Pellow.") ||
+        return TestSupport::readFile(transcript(j)).contains("Marro and Pellow.") ||
                mCopies[j]->state() == QProcess::NotRunning;
     }
 
@@ -145,8 +139,9 @@ private slots:
         }
         for (int j = 1; j < 3; ++j) {
             QTRY_VERIFY_WITH_TIMEOUT(
-                readAll(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"), 10000);
-            const QByteArray lines = readAll(transcript(j));
+                TestSupport::readFile(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"),
+                10000);
+            const QByteArray lines = TestSupport::readFile(transcript(j));
             QVERIFY(lines.contains(">>>>Host Changed Uzi to 20 for team : Blue Lagoon"));
             QVERIFY(lines.contains(">>>>Host Changed Gravity to 50"));
             QVERIFY(lines.contains(">>>>Host Changed Girdres to 300"));
@@ -160,15 +155,16 @@ private slots:
         const QString failed = sendToCopies({6711, "copy0", "hello all"}, {0, 1, 2});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         for (int j = 0; j < 3; ++j)
-            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains("[copy0] hello all"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(transcript(j)).contains("[copy0] hello all"),
+                                     10000);
     }
 
     void goWritesEveryGameAndStartsItOnce()
     {
         const QString failed = sendToCopies({6744, "Go", QByteArray()}, {0, 1, 2});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).count('\n'), 3, 10000);
-        const QList<QByteArray> launched = readAll(launches()).trimmed().split('\n');
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readFile(launches()).count('\n'), 3, 10000);
+        const QList<QByteArray> launched = TestSupport::readFile(launches()).trimmed().split('\n');
         for (int j = 0; j < 3; ++j) {
             QVERIFY(launched.contains((folder(j) + QStringLiteral("/worms2.exe")).toUtf8()));
             QCOMPARE(TestSupport::readGameFolder(folder(j)), expectedAfterChanges(j));
@@ -189,7 +185,7 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(ack, QByteArray("OK              "));
         QTest::qWait(300);
-        QVERIFY(!readAll(transcript(1)).contains("Friction to 1\n"));
+        QVERIFY(!TestSupport::readFile(transcript(1)).contains("Friction to 1\n"));
     }
 };
 

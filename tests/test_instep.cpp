@@ -48,12 +48,6 @@ QStringList logLines(const MainWindow& w)
     return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n');
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void chooseTeam(MainWindow& w, int k)
 {
     control<QComboBox>(&w, "teams")->setCurrentIndex(k);
@@ -274,7 +268,8 @@ private slots:
         TestSupport::writeGameFolder(folder(1), changed);
         TestSupport::writeGameFolder(folder(2), TestSupport::networkGame(Addresses, 2));
         startPlayer(1);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(1)).contains("The host has not sent its setup"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(transcript(1)).contains("The host has not sent its setup"), 30000);
 
         // The host edits by typing, arrows and keys while player 2 is not there yet.
         openHost(3);
@@ -285,11 +280,13 @@ private slots:
         mines->setFocus(Qt::TabFocusReason);
         QTest::keyClick(mines, Qt::Key_Up);
         QTest::keyClick(mines, Qt::Key_Tab);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(1)).contains(">>>>Host Changed Mineac"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(transcript(1)).contains(">>>>Host Changed Mineac"),
+                                 10000);
 
         // Player 2 starts late and takes the host's setup whole.
         startPlayer(2);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(2)).contains(">>>>Host sent the whole setup"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(transcript(2)).contains(">>>>Host sent the whole setup"), 20000);
 
         // The check finds player 2 in step and names player 1's difference.
         QSignalSpy checked(&mHost->copy().setupSync(), &SetupSync::checkFinished);
@@ -311,7 +308,7 @@ private slots:
 
         // After "Go" the three files hold the same game; only the local index differs.
         QTest::mouseClick(control<ImageButton>(mHost, "go"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).count('\n'), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readFile(launches()).count('\n'), 3, 15000);
         const GameImage host = TestSupport::readGameFolder(folder(0));
         QCOMPARE(host.byte(Gravity), 150);
         QCOMPARE(host.byte(Friction), TestSupport::networkGame(Addresses, 0).byte(Friction) + 1);

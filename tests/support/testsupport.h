@@ -36,6 +36,11 @@ QString writeGameFolder(const QString& folder, const GameImage& image);
 /** Reads <folder>/data/game.dat. */
 GameImage readGameFolder(const QString& folder);
 
+/** The bytes of the file at path; empty when it cannot be read. */
+QByteArray readFile(const QString& path);
+/** Makes bytes the whole file at path (creating its folders); false when that fails. */
+bool writeFile(const QString& path, const QByteArray& bytes);
+
 /** Opens the main window on the game in folder, shown (and so activated), listening on listen. */
 std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen,
                                        const QString& logon = QStringLiteral("tester"));
