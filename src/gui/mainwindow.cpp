@@ -18,6 +18,7 @@
 #include "gui/panels/teamspanel.h"
 #include "gui/panels/weaponspanel.h"
 #include "gui/widgets/accessibility.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
 #include "gui/windows/changesview.h"
@@ -136,30 +137,7 @@ void MainWindow::setUpWindow()
     setWindowTitle(Panel::Caption);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    pal.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    pal.setColor(QPalette::Base, Qt::black);
-    pal.setColor(QPalette::AlternateBase, QColor(0, 40, 0));
-    pal.setColor(QPalette::Text, QColor(0, 255, 0));
-    pal.setColor(QPalette::Button, QColor(0, 48, 0));
-    pal.setColor(QPalette::ButtonText, QColor(0, 255, 0));
-    pal.setColor(QPalette::Highlight, QColor(0, 128, 0));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    pal.setColor(QPalette::ToolTipBase, Qt::black);
-    pal.setColor(QPalette::ToolTipText, QColor(0, 255, 0));
-    // Frames and bevels in greens, so boxes stand out on the black window.
-    pal.setColor(QPalette::Light, QColor(0, 200, 0));
-    pal.setColor(QPalette::Midlight, QColor(0, 150, 0));
-    pal.setColor(QPalette::Mid, QColor(0, 110, 0));
-    pal.setColor(QPalette::Dark, QColor(0, 90, 0));
-    pal.setColor(QPalette::Shadow, QColor(0, 60, 0));
-    // Disabled controls (a player's, or with no game loaded) in dim greens on grey, so they look it.
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(QPalette::Disabled, role, QColor(0, 110, 0));
-    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(24, 24, 24));
-    pal.setColor(QPalette::Disabled, QPalette::Button, QColor(24, 24, 24));
-    setPalette(pal);
+    setPalette(Controls::palette(palette()));
     setAutoFillBackground(true);
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setPixelSize(11);

@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 #include "core/web/httpclient.h"
 #include "core/web/urlencoder.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
 #include "gui/widgets/pictures.h"
@@ -30,27 +31,6 @@ const QString AnswerFile = QStringLiteral("collipops.cgh");
 
 // The most of the script's answer that is shown; a mail script says a word or a line.
 constexpr qint64 MaxAnswerShown = 65536;
-
-template <typename W> W* place(W* widget, const char* name, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QPushButton* flatButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
-{
-    auto* b = place(new QPushButton(text, parent), name, x, y, w, h);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-// A decoration; its picture is drawn when the form is first shown (see showEvent).
-QLabel* picture(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    return place(new QLabel(parent), name, x, y, w, h);
-}
 
 // The wait cursor for the whole application while a request runs.
 struct WaitCursor
@@ -81,6 +61,9 @@ struct ButtonsOff
 
 } // namespace
 
+using Controls::flatButton;
+using Controls::place;
+
 CommentWindow::CommentWindow(QWidget* parent, const std::optional<QString>& logon)
     : QDialog(parent), mHttpClient(new HttpClient(this)),
       mUrlEncoder(std::make_unique<UrlEncoder>(
@@ -108,20 +91,7 @@ void CommentWindow::buildControls()
 {
     setWindowTitle(Caption);
     setModal(true);
-    QPalette pal = palette();
-    const QColor lime(0, 255, 0);
-    pal.setColor(QPalette::Window, Qt::black);
-    pal.setColor(QPalette::WindowText, lime);
-    pal.setColor(QPalette::Base, Qt::black);
-    pal.setColor(QPalette::Text, lime);
-    pal.setColor(QPalette::Button, QColor(0, 48, 0));
-    pal.setColor(QPalette::ButtonText, lime);
-    pal.setColor(QPalette::Highlight, QColor(0, 128, 0));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    pal.setColor(QPalette::PlaceholderText, QColor(0, 140, 0));
-    pal.setColor(QPalette::ToolTipBase, Qt::black);
-    pal.setColor(QPalette::ToolTipText, lime);
-    setPalette(pal);
+    setPalette(Controls::palette(palette()));
     setAutoFillBackground(true);
     // Edges for the fields and buttons, which would not show on black.
     setStyleSheet(QStringLiteral(
@@ -139,13 +109,13 @@ void CommentWindow::buildControls()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(307 / 2, 372 / 2));
 
-    mLeftPicture = picture(this, "Image1", 6, 6, 44, 44);
+    mLeftPicture = Controls::label(this, "Image1", QString(), 6, 6, 44, 44);
     mHeadingLabel = place(new QLabel(this), "Label2", 52, 0, 203, 60);
     mHeadingLabel->setText(QStringLiteral(
         "This form e-mails your comment, suggestion or complaint to vorn's two authors, Pellow and Marro."));
     mHeadingLabel->setAlignment(Qt::AlignCenter);
     mHeadingLabel->setWordWrap(true);
-    mRightPicture = picture(this, "Image2", 257, 6, 44, 44);
+    mRightPicture = Controls::label(this, "Image2", QString(), 257, 6, 44, 44);
 
     mAliasLabel = place(new QLabel(QStringLiteral("Your Alias"), this), "Label3", 8, 62, 80, 22);
     mAliasEdit = place(new QLineEdit(this), "yourname", 90, 62, 209, 22);
@@ -168,8 +138,10 @@ void CommentWindow::buildControls()
     mSubmitButton = flatButton(this, "SpeedButton1", QStringLiteral("Submit"), 8, 284, 93, 26);
     mClearAllButton = flatButton(this, "SpeedButton2", QStringLiteral("Clear All"), 107, 284, 93, 26);
     mCancelButton = flatButton(this, "SpeedButton3", QStringLiteral("Cancel"), 206, 284, 93, 26);
+    for (QPushButton* button : {mSubmitButton, mClearAllButton, mCancelButton})
+        button->setCursor(Qt::PointingHandCursor);
 
-    mForumPicture = picture(this, "Image3", 6, 318, 44, 48);
+    mForumPicture = Controls::label(this, "Image3", QString(), 6, 318, 44, 48);
     mForumLink = place(new QLabel(this), "Label1", 52, 314, 251, 58);
     mForumLink->setAlignment(Qt::AlignCenter);
     mForumLink->setWordWrap(true);
