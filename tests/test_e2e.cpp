@@ -184,7 +184,10 @@ private slots:
         const QString failure = sendToCopies({6712, "\x02", "1"}, {1}, 3000, &ack);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(ack, QByteArray("OK              "));
-        QTest::qWait(300);
+        // A later chat line of the host's: once it shows, an applied change would have shown before it.
+        MessageClient::setDefaultLocalAddress(QHostAddress(Addresses[0]));
+        QVERIFY2(sendToCopies({6711, "copy0", "marker"}, {1}).isEmpty(), "the marker was not sent");
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(transcript(1)).contains("[copy0] marker"), 10000);
         QVERIFY(!TestSupport::readFile(transcript(1)).contains("Friction to 1\n"));
     }
 };

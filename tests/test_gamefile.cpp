@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -53,15 +52,6 @@ class TestGameFile : public QObject
 {
     Q_OBJECT
 
-    QByteArray randomBytes(int size)
-    {
-        QByteArray data(size, '\0');
-        auto* generator = QRandomGenerator::global();
-        for (char& c : data)
-            c = static_cast<char>(generator->bounded(256));
-        return data;
-    }
-
     static GameImage imageOf(const QByteArray& data)
     {
         GameImage image;
@@ -89,10 +79,11 @@ private slots:
     }
     void saveAfterLoadIsByteForByte()
     {
+        TestSupport::Random random;
         QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        const QByteArray original = randomBytes(size);
+        const QByteArray original = random.bytes(size);
         QVERIFY(TestSupport::writeFile(path, original));
         GameFile::save(path, GameFile::load(path));
         QCOMPARE(TestSupport::readFile(path), original.left(3284));
@@ -178,6 +169,7 @@ private slots:
     }
     void saveWhereTheFolderTakesNoNewFile()
     {
+        TestSupport::Random random;
         QFETCH(int, fileMode);
         QFETCH(QString, result);
         QTemporaryDir dir;
@@ -185,8 +177,8 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + QStringLiteral("/game.dat");
-        const QByteArray original = randomBytes(FileSize);
-        const QByteArray changed = randomBytes(FileSize);
+        const QByteArray original = random.bytes(FileSize);
+        const QByteArray changed = random.bytes(FileSize);
         QVERIFY(TestSupport::writeFile(path, original));
         QVERIFY(Unprivileged::giveTo(path));
         QVERIFY(setMode(path, static_cast<mode_t>(fileMode)));
@@ -214,13 +206,14 @@ private slots:
 
     void replacingKeepsOwnerAndPermissions()
     {
+        TestSupport::Random random;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        QVERIFY(TestSupport::writeFile(path, randomBytes(FileSize)));
+        QVERIFY(TestSupport::writeFile(path, random.bytes(FileSize)));
         QVERIFY(Unprivileged::giveTo(path)); // another user's file when the test runs as root
         QVERIFY(setMode(path, 0640));
         const FileState before = stateOf(path);
-        const QByteArray changed = randomBytes(FileSize);
+        const QByteArray changed = random.bytes(FileSize);
         GameFile::save(path, imageOf(changed));
         QCOMPARE(TestSupport::readFile(path), changed);
         const FileState after = stateOf(path);
@@ -232,12 +225,13 @@ private slots:
 
     void hardLinksStayLinked()
     {
+        TestSupport::Random random;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
         const QString other = dir.filePath(QStringLiteral("saved-game.dat"));
-        QVERIFY(TestSupport::writeFile(path, randomBytes(FileSize)));
+        QVERIFY(TestSupport::writeFile(path, random.bytes(FileSize)));
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-        const QByteArray changed = randomBytes(FileSize);
+        const QByteArray changed = random.bytes(FileSize);
         GameFile::save(path, imageOf(changed));
         QCOMPARE(TestSupport::readFile(other), changed);
         QCOMPARE(stateOf(path).inode, stateOf(other).inode);
@@ -252,11 +246,12 @@ private slots:
     }
     void failedWriteKeepsTheOldFile()
     {
+        TestSupport::Random random;
         // A file size limit makes the write fail part-way, as a full disk does.
         QFETCH(bool, hardLinked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        const QByteArray original = randomBytes(FileSize);
+        const QByteArray original = random.bytes(FileSize);
         QVERIFY(TestSupport::writeFile(path, original));
         if (hardLinked)
             QCOMPARE(::link(QFile::encodeName(path).constData(),
@@ -289,13 +284,14 @@ private slots:
     }
     void killedSaveNeverTears()
     {
+        TestSupport::Random random;
         // A child saves over and over, two images in turn; it is killed at a
         // random moment, many times. game.dat is always one of the two, whole.
         QFETCH(bool, hardLinked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        const QByteArray first = randomBytes(FileSize);
-        const QByteArray second = randomBytes(FileSize);
+        const QByteArray first = random.bytes(FileSize);
+        const QByteArray second = random.bytes(FileSize);
         QVERIFY(TestSupport::writeFile(path, first));
         const QString link = dir.filePath(QStringLiteral("link"));
         if (hardLinked)
@@ -310,7 +306,7 @@ private slots:
                 for (int i = 0;; ++i)
                     GameFile::save(path, images[(round + i + 1) % 2]);
             }
-            ::usleep(QRandomGenerator::global()->bounded(500, 5000));
+            ::usleep(static_cast<useconds_t>(random.bounded(500, 5000)));
             ::kill(child, SIGKILL);
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);

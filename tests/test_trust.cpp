@@ -15,10 +15,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using TestSupport::FakePlayer;
@@ -179,7 +181,13 @@ private slots:
             socket->write("00"); // half a length, never more
             strangers.push_back(std::move(socket));
         }
-        QTest::qWait(100);
+        // Their own pool of 4 is full: the copy closes the others at once.
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(strangers.begin(), strangers.end(),
+                                               [](const auto& socket) {
+                                                   return socket->state() ==
+                                                          QAbstractSocket::UnconnectedState;
+                                               }) >= 32 - 4,
+                                 5000);
         QCOMPARE(sendFrom(addresses[0], addresses[1], 6712, QByteArray(1, 2), "61"), Ack);
         QTRY_COMPARE_WITH_TIMEOUT(player->session().gameData().byte(Friction), 61, 5000);
     }
@@ -253,10 +261,13 @@ private slots:
         Receivers::start(session, "Go", {});
         Receivers::start(session, "Go", {});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
-        QTest::qWait(200);
-        QFile launched(record);
-        QVERIFY(launched.open(QIODevice::ReadOnly));
-        QCOMPARE(launched.readAll().count('\n'), 1);
+        // A launch of the test's own, recorded after any the two starts made.
+        const QString marker = dir.filePath(QStringLiteral("marker.sh"));
+        QVERIFY(TestSupport::writeLauncher(marker, record));
+        QCOMPARE(QProcess::execute(marker, {QStringLiteral("marker")}), 0);
+        const QList<QByteArray> launches = TestSupport::readFile(record).trimmed().split('\n');
+        QCOMPARE(launches.size(), 2);
+        QCOMPARE(launches.last(), QByteArray("marker"));
         QCOMPARE(said(lines),
                  QStringList{u"The host started the game again; the game started here before is still "
                              u"running, so it is not started twice."_qs});

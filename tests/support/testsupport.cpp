@@ -60,6 +60,28 @@ GameImage readGameFolder(const QString& folder)
     return GameFile::load(GameFile::pathFor(folder));
 }
 
+Random::Random()
+{
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("QUILLMARK_TEST_SEED").toUInt(&given);
+    mSeed = given ? seed : QRandomGenerator::system()->generate();
+    mGenerator.seed(mSeed);
+}
+
+Random::~Random()
+{
+    if (QTest::currentTestFailed())
+        qWarning("random inputs from seed %u: QUILLMARK_TEST_SEED=%u repeats them", mSeed, mSeed);
+}
+
+QByteArray Random::bytes(int size)
+{
+    QByteArray data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(mGenerator.bounded(256));
+    return data;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
