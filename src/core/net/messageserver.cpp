@@ -1,12 +1,9 @@
-// The message server's face: listening, the sender policy,
-// and the hand-over to the network thread of serverthread.h.
+// The message server's face: listening, the sender policy, and the handlers
+// that the network thread of serverthread.h hands each message to.
 #include "core/net/messageserver.h"
 
 #include "core/net/inbox.h"
-#include "core/net/senderpolicy.h"
 #include "core/net/serverthread.h"
-
-#include <QMutexLocker>
 
 namespace {
 
@@ -15,37 +12,6 @@ namespace {
 constexpr int DefaultTimeOut = 8000;
 
 } // namespace
-
-namespace ServerThread {
-
-void PolicyHolder::set(std::shared_ptr<const SenderPolicy> policy)
-{
-    QMutexLocker lock(&mMutex);
-    mPolicy = std::move(policy);
-}
-
-bool PolicyHolder::allows(const QHostAddress& peer) const
-{
-    std::shared_ptr<const SenderPolicy> policy;
-    {
-        QMutexLocker lock(&mMutex);
-        policy = mPolicy;
-    }
-    return policy && policy->allows(peer);
-}
-
-PolicyHolder::Rank PolicyHolder::rank(const QHostAddress& peer) const
-{
-    std::shared_ptr<const SenderPolicy> policy;
-    {
-        QMutexLocker lock(&mMutex);
-        policy = mPolicy;
-    }
-    if (!policy || !policy->allows(peer)) return Rank::Stranger;
-    return policy->isHost(peer) ? Rank::Host : Rank::Player;
-}
-
-} // namespace ServerThread
 
 struct MessageServer::Private
 {

@@ -6,13 +6,14 @@
 #include "core/error.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
-#include "core/net/messageserver.h"
 #include "core/net/refusalnotices.h"
+#include "core/net/senderpolicy.h"
 
 #include <QBasicTimer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QMutexLocker>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,6 +25,33 @@
 #include <vector>
 
 namespace ServerThread {
+
+void PolicyHolder::set(std::shared_ptr<const SenderPolicy> policy)
+{
+    QMutexLocker lock(&mMutex);
+    mPolicy = std::move(policy);
+}
+
+bool PolicyHolder::allows(const QHostAddress& peer) const
+{
+    std::shared_ptr<const SenderPolicy> policy;
+    {
+        QMutexLocker lock(&mMutex);
+        policy = mPolicy;
+    }
+    return policy && policy->allows(peer);
+}
+
+PolicyHolder::Rank PolicyHolder::rank(const QHostAddress& peer) const
+{
+    std::shared_ptr<const SenderPolicy> policy;
+    {
+        QMutexLocker lock(&mMutex);
+        policy = mPolicy;
+    }
+    if (!policy || !policy->allows(peer)) return Rank::Stranger;
+    return policy->isHost(peer) ? Rank::Host : Rank::Player;
+}
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMutex>
+#include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 class SenderPolicy;
-class MessageServer;
 
-// The serving side of MessageServer. The connections of every server are served
+// The serving side of the message servers (messageserver.h). The connections of every server are served
 // by one network thread of the transport, which waits on all their sockets
 // at once and never on the GUI thread: a message is read, framed and
 // acknowledged there, and only then handed to the GUI thread through the
@@ -37,7 +37,7 @@ private:
 
 struct Settings
 {
-    QPointer<MessageServer> owner; // made on the GUI thread; received and refused run only while it lives
+    QPointer<QObject> owner; // the server, made on the GUI thread; received and refused run while it lives
     std::function<void(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)> received;
     std::function<void(const QHostAddress& peer, int port)> refused;
     int timeOut = 8000;      // ms for the peer's message and, after the acknowledgement, its close
