@@ -230,7 +230,7 @@ private slots:
         GameSession session;
         session.setTranscript(transcript);
         QSignalSpy lines(&session, &GameSession::logged);
-        Receivers::chat(session, from, msg);
+        Receivers::showChatLine(session, from, msg);
         QCOMPARE(lines.size(), 1);
         const QString shown = lines.at(0).at(0).toString();
         QVERIFY(shown.startsWith(u'['));
@@ -258,8 +258,8 @@ private slots:
         session.setLauncher(launcher);
         session.load();
         QSignalSpy lines(&session, &GameSession::logged);
-        Receivers::start(session, "Go", {});
-        Receivers::start(session, "Go", {});
+        Receivers::applyStartOrTeam(session, "Go", {});
+        Receivers::applyStartOrTeam(session, "Go", {});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
         // A launch of the test's own, recorded after any the two starts made.
         const QString marker = dir.filePath(QStringLiteral("marker.sh"));

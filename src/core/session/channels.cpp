@@ -47,9 +47,12 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
     }
     using CatalogueReceiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
     const std::pair<Channel, CatalogueReceiver> receivers[] = {
-        {Catalogue::Chat, &Receivers::chat},   {Catalogue::Changes, &Receivers::changes},
-        {Catalogue::Start, &Receivers::start}, {Catalogue::Weapons, &Receivers::weapons},
-        {Catalogue::Worms, &Receivers::worms}, {Catalogue::Energy, &Receivers::energy},
+        {Catalogue::Chat, &Receivers::showChatLine},
+        {Catalogue::Changes, &Receivers::applyChange},
+        {Catalogue::Start, &Receivers::applyStartOrTeam},
+        {Catalogue::Weapons, &Receivers::applyWeaponStock},
+        {Catalogue::WormCounts, &Receivers::applyWormCount},
+        {Catalogue::Energies, &Receivers::applyEnergy},
     };
     for (const auto& [channel, receiver] : receivers)
         setReceiver(channel, [this, receiver](const QByteArray& f, const QByteArray& m, const QHostAddress&) {
@@ -96,8 +99,8 @@ void ChannelSet::applySenderPolicies()
     const auto chat = SenderPolicy::create(players, isHost, own, players.at(0), isHost);
     const auto host = SenderPolicy::create({players.at(0)}, isHost, own, players.at(0), isHost);
     mServers[Catalogue::Chat]->setSenderPolicy(chat);
-    for (Channel c :
-         {Catalogue::Changes, Catalogue::Start, Catalogue::Weapons, Catalogue::Worms, Catalogue::Energy})
+    for (Channel c : {Catalogue::Changes, Catalogue::Start, Catalogue::Weapons, Catalogue::WormCounts,
+                      Catalogue::Energies})
         mServers[c]->setSenderPolicy(host);
     mServers[Catalogue::Setup]->setSenderPolicy(
         isHost ? SenderPolicy::create(players.mid(1), false)

@@ -55,12 +55,12 @@ QString wormsLine(const QString& who, qint64 oldCount, qint64 newCount, const QS
 
 namespace Receivers {
 
-void chat(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void showChatLine(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     session.log(u'[' + QString::fromLatin1(from) + QStringLiteral("] ") + QString::fromLatin1(msg));
 }
 
-void changes(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyChange(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         // A strength the controller byte cannot hold as a computer team's changes nothing.
@@ -98,7 +98,7 @@ void changes(GameSession& session, const QByteArray& from, const QByteArray& msg
     });
 }
 
-void start(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyStartOrTeam(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         if (from == "Go" && session.gameRunning()) {
@@ -124,7 +124,7 @@ void start(GameSession& session, const QByteArray& from, const QByteArray& msg)
     });
 }
 
-void weapons(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyWeaponStock(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         const int weapon = integerOf(from);
@@ -137,7 +137,7 @@ void weapons(GameSession& session, const QByteArray& from, const QByteArray& msg
     });
 }
 
-void worms(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyWormCount(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         const int newCount = integerOf(msg);
@@ -148,7 +148,7 @@ void worms(GameSession& session, const QByteArray& from, const QByteArray& msg)
     });
 }
 
-void energy(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyEnergy(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         const int row = integerOf(from);
