@@ -1,4 +1,4 @@
-// Message transport benchmark: SendMsg to a TNMMSGServ on loopback against a
+// Message transport benchmark: MessageClient::send to a MessageServer on loopback against a
 // minimal peer on plain blocking sockets doing the identical exchange
 // (connect, the two length-prefixed fields, the 16-byte acknowledgement,
 // close), run side by side in one process; then one message fanned out to 11
@@ -12,7 +12,8 @@
 #include "core/game/demogame.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
+#include "core/net/messageserver.h"
 #include "core/net/senderpolicy.h"
 #include "core/session/catalogue.h"
 #include "core/session/delivery.h"
@@ -229,31 +230,29 @@ int main(int argc, char** argv)
     const auto policy = SenderPolicy::create({}, true);
     std::atomic<int> received{0};
     const auto makeServer = [&](const QHostAddress& address, quint16 port) {
-        auto server = std::make_unique<TNMMSGServ>();
-        server->Port = port;
-        server->TimeOut = 8000;
+        auto server = std::make_unique<MessageServer>(port);
+        server->setTimeOut(8000);
         server->setSenderPolicy(policy);
-        server->OnMSG = [&received](const QByteArray&, const QByteArray&, const QHostAddress&) {
-            ++received;
-        };
+        server->setMessageHandler(
+            [&received](const QByteArray&, const QByteArray&, const QHostAddress&) { ++received; });
         if (!server->listen(address)) {
             std::fprintf(stderr, "cannot listen on %s:%d\n", qPrintable(address.toString()), port);
             std::exit(1);
         }
         return server;
     };
-    TNMMsg client;
-    client.Port = QuillPort;
-    client.TimeOut = 8000;
-    client.FromName = From;
+    MessageClient client;
+    client.setPort(QuillPort);
+    client.setTimeOut(8000);
+    client.setSenderField(From);
     const QByteArray wire = MessageFraming::encode(From, Message);
 
     // --- One peer, one message after another ---
     auto quillServer = makeServer(player(0), QuillPort);
     RawServer rawServer(player(0), RawPort);
-    client.Host = player(0).toString();
+    client.setHost(player(0).toString());
     for (int i = 0; i < 50; ++i) { // warm up both
-        client.SendMsg(Message);
+        client.send(Message);
         rawSend(player(0), RawPort, wire);
     }
     std::vector<double> quillSamples, rawSamples;
@@ -263,7 +262,7 @@ int main(int argc, char** argv)
             if (only == "raw") {
                 rawSend(player(0), RawPort, wire);
             } else {
-                client.SendMsg(Message);
+                client.send(Message);
                 if (i % perRound == perRound - 1) drain(received, 50 + i + 1);
             }
         }
@@ -276,7 +275,7 @@ int main(int argc, char** argv)
         const auto quillStart = Clock::now();
         for (int i = 0; i < perRound; ++i) {
             const auto t = Clock::now();
-            client.SendMsg(Message);
+            client.send(Message);
             quillSamples.push_back(microseconds(Clock::now() - t));
         }
         const double quillRound = microseconds(Clock::now() - quillStart) / 1e6;
@@ -315,7 +314,7 @@ int main(int argc, char** argv)
     // Healthy players on the chat port; on the changes port the first player is silent.
     const quint16 healthyPort = Catalogue::port(Catalogue::Chat);
     const quint16 silentPort = Catalogue::port(Catalogue::Changes);
-    std::vector<std::unique_ptr<TNMMSGServ>> quillPlayers;
+    std::vector<std::unique_ptr<MessageServer>> quillPlayers;
     std::vector<std::unique_ptr<RawServer>> rawPlayers;
     for (int p = 0; p < Players; ++p) {
         quillPlayers.push_back(makeServer(player(p), healthyPort));

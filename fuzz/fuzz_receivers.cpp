@@ -81,19 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int kind = data[0] % 5;
     switch (kind) {
     case 0:
-        Receivers::changes(s, from, msg);
+        Receivers::applyChange(s, from, msg);
         break;
     case 1:
-        Receivers::start(s, from == "Go" ? QByteArray("T") : from, msg); // no file writes per input
+        Receivers::applyStartOrTeam(s, from == "Go" ? QByteArray("T") : from,
+                                    msg); // no file writes per input
         break;
     case 2:
-        Receivers::weapons(s, from, msg);
+        Receivers::applyWeaponStock(s, from, msg);
         break;
     case 3:
-        Receivers::worms(s, from, msg);
+        Receivers::applyWormCount(s, from, msg);
         break;
     case 4:
-        Receivers::energy(s, from, msg);
+        Receivers::applyEnergy(s, from, msg);
         break;
     }
     check(GameImage::validTeam(s.hostTeam()) && GameImage::validTeam(s.selectedTeam()));

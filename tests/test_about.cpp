@@ -3,8 +3,8 @@
 #include "core/net/inbox.h"
 #include "core/platform/platform.h"
 #include "gui/widgets/imagebutton.h"
-#include "gui/windows/comment.h"
-#include "gui/windows/documentation.h"
+#include "gui/windows/commentwindow.h"
+#include "gui/windows/documentationwindow.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -195,14 +195,14 @@ void TestAbout::menuOpensTheWindows()
 {
     MainWindow* w = mWindow.get();
     // Both windows are made when first asked for.
-    QVERIFY(!w->findChild<Tdoc*>());
-    QVERIFY(!w->findChild<Tbugrep*>());
+    QVERIFY(!w->findChild<DocumentationWindow*>());
+    QVERIFY(!w->findChild<CommentWindow*>());
 
     // The menu as the desktop lays menus out: shortcuts on their usual side.
     QCOMPARE(control<QMenu>(w, "regpop")->layoutDirection(), QGuiApplication::layoutDirection());
 
     control<QAction>(w, "ViewDocumentation1")->trigger();
-    auto* doc = w->findChild<Tdoc*>();
+    auto* doc = w->findChild<DocumentationWindow*>();
     QVERIFY(doc && doc->isVisible());
     QVERIFY(doc->isModal());
     // Reading the manual does not hold back the host's messages.
@@ -215,7 +215,7 @@ void TestAbout::menuOpensTheWindows()
     doc->close();
 
     control<QAction>(w, "MakeCommentSuggestionBugReportetc1")->trigger();
-    auto* bugrep = w->findChild<Tbugrep*>();
+    auto* bugrep = w->findChild<CommentWindow*>();
     QVERIFY(bugrep && bugrep->isVisible());
     QVERIFY(bugrep->isModal());
     QCOMPARE(control<QLineEdit>(bugrep, "yourname")->text(), u"Scorch"_qs);

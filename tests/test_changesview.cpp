@@ -205,14 +205,14 @@ private slots:
         QDialog* view = openChanges(*w);
         QVERIFY(view);
 
-        Receivers::weapons(w->session(), "18", "7"); // the host's team: Red Menace
+        Receivers::applyWeaponStock(w->session(), "18", "7"); // the host's team: Red Menace
         QTRY_COMPARE(rows(view), QStringList{QStringLiteral("Team 1 (Red Menace): Sheep 2 -> 7")});
-        Receivers::weapons(w->session(), "18", "2");
+        Receivers::applyWeaponStock(w->session(), "18", "2");
         QTRY_COMPARE(summary(view), NoChanges);
 
         // A change while the window is closed is there as soon as it opens again.
         view->close();
-        Receivers::weapons(w->session(), "0", "40");
+        Receivers::applyWeaponStock(w->session(), "0", "40");
         QCOMPARE(openChanges(*w), view);
         QCOMPARE(rows(view), QStringList{QStringLiteral("Team 1 (Red Menace): Bazooka 255 -> 40")});
     }

@@ -1,6 +1,7 @@
 // The chat: three copies of the window in this process talk over loopback;
 // a player that cannot be reached; a game without players.
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
+#include "core/net/messageserver.h"
 #include "core/session/channels.h"
 #include "core/session/gamecopy.h"
 #include "gui/widgets/dialogs.h"
@@ -86,9 +87,12 @@ private slots:
             for (const auto& w : copies.windows)
                 QTRY_COMPARE_WITH_TIMEOUT(chatLines(*w), expected.mid(0, i + 1), 5000);
         }
-        QTest::qWait(50);
+        // A last line: once every copy shows it, a line shown twice would have shown before it.
+        sendLine(*copies.windows[0], QStringLiteral("marker"));
+        for (const auto& w : copies.windows)
+            QTRY_COMPARE_WITH_TIMEOUT(chatLines(*w).size(), expected.size() + 1, 5000);
         for (const auto& w : copies.windows) {
-            QCOMPARE(chatLines(*w), expected);
+            QCOMPARE(chatLines(*w), expected + QStringList{QStringLiteral("[alice] marker")});
             QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
             QVERIFY(control<QLineEdit>(w, "Edit1")->isEnabled());
             QVERIFY(control<QLineEdit>(w, "Edit1")->text().isEmpty());
@@ -195,8 +199,18 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         QVERIFY(control<QLineEdit>(w, "Edit1")->text().isEmpty());
         QVERIFY(control<QLineEdit>(w, "Edit1")->isEnabled());
-        QTest::qWait(50);
-        QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo);
+        // A later message from elsewhere is refused with a line; a line of this copy's own would stand before
+        // it.
+        MessageClient stranger;
+        stranger.setLocalAddress(QHostAddress(QStringLiteral("127.0.3.2")));
+        stranger.setHost(QStringLiteral("127.0.3.1"));
+        stranger.setTimeOut(5000);
+        stranger.setSenderField("marker");
+        QCOMPARE(stranger.send("marker"), QByteArray("OK              "));
+        const QString refused =
+            QStringLiteral("Ignored a message from 127.0.3.2 on port 6711: this copy runs an offline game.");
+        QTRY_VERIFY_WITH_TIMEOUT(control<QPlainTextEdit>(w, "Memo1")->toPlainText().endsWith(refused), 5000);
+        QCOMPARE(control<QPlainTextEdit>(w, "Memo1")->toPlainText(), memo + u'\n' + refused);
         QCOMPARE(Dialogs::shown(), QStringList());
     }
 

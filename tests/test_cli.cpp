@@ -18,18 +18,6 @@ class TestCli : public QObject
     using Run = TestSupport::CliRun;
     static Run cli(const QStringList& args) { return TestSupport::runCli(args); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static bool writeFile(const QString& path, const QByteArray& data)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-    }
-
     // What the guarded commands are tried on: a game one byte short, one byte
     // long, and a JSON file of notes (none of them a game.dat).
     static QByteArray notAGame(const QString& kind)
@@ -79,7 +67,7 @@ private slots:
         const Run run = cli({QStringLiteral("show"), GameFile::pathFor(folder)});
         QCOMPARE(run.status, 0);
         QVERIFY(run.out.contains("Sheep Shearers"));
-        QVERIFY(run.out.contains("Girder restriction:"));
+        QVERIFY(run.out.contains("Girder Restriction:"));
     }
 
     void errors_data()
@@ -229,14 +217,14 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"target"_qs);
         const QByteArray before = notAGame(target);
-        QVERIFY(writeFile(file, before));
+        QVERIFY(TestSupport::writeFile(file, before));
         // Each sets gravity to 42: by name, by a document, by a scheme's last block.
         const QString document = dir.filePath(u"gravity.json"_qs);
-        QVERIFY(writeFile(document, R"({"format": 1, "options": {"gravity": 42}})"));
+        QVERIFY(TestSupport::writeFile(document, R"({"format": 1, "options": {"gravity": 42}})"));
         QByteArray schemeBytes(330, '\0');
         schemeBytes[5 * 55 + 48] = 42;
         const QString scheme = dir.filePath(u"gravity.QMS"_qs);
-        QVERIFY(writeFile(scheme, schemeBytes));
+        QVERIFY(TestSupport::writeFile(scheme, schemeBytes));
         QStringList args;
         if (command == u"set"_qs) args = {u"set"_qs, file, u"gravity=42"_qs};
         if (command == u"import"_qs) args = {u"import"_qs, document, file};
@@ -251,12 +239,12 @@ private slots:
             QCOMPARE(run.err, "quillmark-cli: " + QFile::encodeName(file) + " is " + size +
                                   " bytes, not the 3,284 bytes of a game.dat; nothing was written (--force "
                                   "writes it all the same)\n");
-            QCOMPARE(readFile(file), before);
+            QCOMPARE(TestSupport::readFile(file), before);
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no file left over
             return;
         }
         QVERIFY2(run.status == 0, run.err.constData());
-        const QByteArray after = readFile(file);
+        const QByteArray after = TestSupport::readFile(file);
         QCOMPARE(after.size(), 3284);
         QCOMPARE(int(quint8(after[2715])), 42);        // gravity
         QCOMPARE(after.left(1127), before.left(1127)); // the players: no command touches them
@@ -276,14 +264,14 @@ private slots:
         QFETCH(QStringList, args);
         QTemporaryDir dir;
         const QString file = dir.filePath(u"long.dat"_qs);
-        QVERIFY(writeFile(file, notAGame(u"3285 bytes"_qs)));
+        QVERIFY(TestSupport::writeFile(file, notAGame(u"3285 bytes"_qs)));
         args.replaceInStrings(u"%F"_qs, file).replaceInStrings(u"%D"_qs, dir.path());
         const Run run = cli(args);
         QVERIFY2(run.status == 0, run.err.constData());
         const QByteArray warning = "quillmark-cli: warning: " + QFile::encodeName(file) +
                                    " is 3,285 bytes, not the 3,284 bytes of a game.dat\n";
         QVERIFY2(run.err.startsWith(warning), run.err.constData());
-        QCOMPARE(readFile(file).size(), 3285);
+        QCOMPARE(TestSupport::readFile(file).size(), 3285);
     }
 
     void demoKeepsAnExistingGame()
@@ -292,13 +280,13 @@ private slots:
         GameImage edited = TestSupport::offlineGame();
         edited.setByte(2715, 7); // gravity
         const QString game = GameFile::pathFor(TestSupport::writeGameFolder(dir.path(), edited));
-        const QByteArray before = readFile(game);
+        const QByteArray before = TestSupport::readFile(game);
 
         Run run = cli({u"demo"_qs, dir.path()});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, "quillmark-cli: " + QFile::encodeName(game) +
                               " exists already; nothing was written (--force replaces it)\n");
-        QCOMPARE(readFile(game), before);
+        QCOMPARE(TestSupport::readFile(game), before);
 
         run = cli({u"demo"_qs, u"--force"_qs, dir.path()});
         QCOMPARE(run.status, 0);

@@ -19,19 +19,6 @@ class TestCliScheme : public QObject
     using Run = TestSupport::CliRun;
     static Run cli(const QStringList& args) { return TestSupport::runCli(args); }
 
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& data)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(data), data.size());
-    }
-
     static QString writeGame(const QTemporaryDir& dir, const QString& name, const GameImage& image)
     {
         return GameFile::pathFor(TestSupport::writeGameFolder(dir.filePath(name), image));
@@ -66,7 +53,7 @@ private slots:
         Run run = cli({QStringLiteral("scheme"), QStringLiteral("save"), firstPath, scheme});
         QCOMPARE(run.status, 0);
         QVERIFY(run.err.isEmpty());
-        const QByteArray data = readFile(scheme);
+        const QByteArray data = TestSupport::readFile(scheme);
         QCOMPARE(data.size(), 330);
         QCOMPARE(data.mid(55 * 5 + 48, 7), QByteArray("\xC8\x01\x02\x09\x63\xE8\x03", 7));
 
@@ -96,7 +83,7 @@ private slots:
                 scheme.append(static_cast<char>(b * 10 + j + 1));
         }
         const QString path = dir.filePath(QStringLiteral("blocks.QMS"));
-        writeFile(path, scheme);
+        QVERIFY(TestSupport::writeFile(path, scheme));
         QCOMPARE(cli({QStringLiteral("scheme"), QStringLiteral("load"), path, game}).status, 0);
         const GameImage image = GameFile::load(game);
         QCOMPARE(image.weaponStock(5, 47), 6);
@@ -207,10 +194,10 @@ private slots:
         QTemporaryDir dir;
         const QString game = writeGame(dir, QStringLiteral("g"), TestSupport::offlineGame());
         const QString shortScheme = dir.filePath(QStringLiteral("short.QMS"));
-        writeFile(shortScheme, QByteArray(329, '\x01'));
+        QVERIFY(TestSupport::writeFile(shortScheme, QByteArray(329, '\x01')));
         const QString fifo = dir.filePath(QStringLiteral("fifo.QMS"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-        const QByteArray before = readFile(game);
+        const QByteArray before = TestSupport::readFile(game);
         const QString missing = dir.filePath(QStringLiteral("missing.QMS"));
         for (QString& arg : args) {
             arg.replace(QStringLiteral("%F"), fifo);
@@ -232,7 +219,7 @@ private slots:
             QVERIFY2(run.err.startsWith("quillmark-cli: ") && run.err.contains("\nusage: quillmark-cli "),
                      run.err.constData());
         }
-        QCOMPARE(readFile(game), before);
+        QCOMPARE(TestSupport::readFile(game), before);
         QCOMPARE(QDir(QFileInfo(game).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("game.dat")});
     }

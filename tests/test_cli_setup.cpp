@@ -19,18 +19,6 @@ Run cli(const QStringList& args)
     return TestSupport::runCli(args);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
 // Every byte set, none zero; the counts within what the file allows.
 GameImage everyFieldSet()
 {
@@ -73,7 +61,7 @@ private slots:
         } else {
             game = writeGame(dir, QStringLiteral("g"), everyFieldSet());
         }
-        const QByteArray before = readFile(game);
+        const QByteArray before = TestSupport::readFile(game);
         QCOMPARE(before.size(), 3284);
         const QString document = dir.filePath(QStringLiteral("setup.json"));
 
@@ -82,12 +70,12 @@ private slots:
         QVERIFY(run.out.isEmpty() && run.err.isEmpty());
         run = cli({QStringLiteral("export"), game});
         QCOMPARE(run.status, 0);
-        QCOMPARE(run.out, readFile(document));
+        QCOMPARE(run.out, TestSupport::readFile(document));
 
         run = cli({QStringLiteral("import"), document, game});
         QCOMPARE(run.status, 0);
         QVERIFY(run.err.isEmpty());
-        QCOMPARE(readFile(game), before);
+        QCOMPARE(TestSupport::readFile(game), before);
         QCOMPARE(cli({QStringLiteral("diff"), game, document}).status, 0);
     }
 
@@ -98,7 +86,8 @@ private slots:
             TestSupport::networkGame({QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")}, 1);
         const QString game = writeGame(dir, QStringLiteral("g"), before);
         const QString document = dir.filePath(QStringLiteral("small.json"));
-        QVERIFY(writeFile(document, R"({"format": 1, "team_count": 5, "options": {"girder_restriction": 513},
+        QVERIFY(TestSupport::writeFile(
+            document, R"({"format": 1, "team_count": 5, "options": {"girder_restriction": 513},
             "teams": [{}, {"name": "Blue", "weapons": {"Sheep": 200}}, {},
                       {"worms": [{}, {"energy": 65535, "name": "Sixteen chars ok"}]}]})"));
         const Run run = cli({QStringLiteral("import"), document, game});
@@ -192,14 +181,14 @@ private slots:
         QTemporaryDir dir;
         const QString game = writeGame(dir, QStringLiteral("g"), TestSupport::offlineGame());
         const QString path = dir.filePath(QStringLiteral("bad.json"));
-        QVERIFY(writeFile(path, document));
-        const QByteArray before = readFile(game);
+        QVERIFY(TestSupport::writeFile(path, document));
+        const QByteArray before = TestSupport::readFile(game);
 
         const Run run = cli({QStringLiteral("import"), path, game});
         QCOMPARE(run.status, 1);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(run.err, "quillmark-cli: " + error + '\n');
-        QCOMPARE(readFile(game), before);
+        QCOMPARE(TestSupport::readFile(game), before);
         QCOMPARE(QDir(QFileInfo(game).path()).entryList(QDir::Files),
                  QStringList{QStringLiteral("game.dat")});
     }
@@ -263,12 +252,12 @@ private slots:
         QTemporaryDir dir;
         const QString game = writeGame(dir, QStringLiteral("g"), TestSupport::offlineGame());
         const QString path = dir.filePath(QStringLiteral("past.json"));
-        QVERIFY(writeFile(path, document));
-        const QByteArray before = readFile(game);
+        QVERIFY(TestSupport::writeFile(path, document));
+        const QByteArray before = TestSupport::readFile(game);
         const Run run = cli({QStringLiteral("import"), path, game});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, "quillmark-cli: " + error + '\n');
-        QCOMPARE(readFile(game), before);
+        QCOMPARE(TestSupport::readFile(game), before);
     }
 
     void diffExitStatus_data()
@@ -319,10 +308,10 @@ private slots:
         const QString gameA = writeGame(dir, QStringLiteral("a"), TestSupport::offlineGame());
         const QString gameB = writeGame(dir, QStringLiteral("b"), changed);
         const QString document = dir.filePath(QStringLiteral("b.json"));
-        QVERIFY(writeFile(document, R"({"format": 1, "options": {"gravity": 42},
+        QVERIFY(TestSupport::writeFile(document, R"({"format": 1, "options": {"gravity": 42},
                                          "teams": [{}, {"weapons": {"Sheep": 9}}]})"));
         const QString bad = dir.filePath(QStringLiteral("bad.json"));
-        QVERIFY(writeFile(bad, R"({"format": 1, "teams": [{}, {"weapons": {"Sheep": 900}}]})"));
+        QVERIFY(TestSupport::writeFile(bad, R"({"format": 1, "teams": [{}, {"weapons": {"Sheep": 900}}]})"));
         const QString missing = dir.filePath(QStringLiteral("missing.dat"));
         for (QString& arg : args) {
             arg.replace(QStringLiteral("%A"), gameA);
@@ -371,7 +360,7 @@ private slots:
         QFETCH(QByteArray, err);
         QTemporaryDir dir;
         const QString game = writeGame(dir, QStringLiteral("g"), TestSupport::offlineGame());
-        const QByteArray before = readFile(game);
+        const QByteArray before = TestSupport::readFile(game);
         const QString missing = dir.filePath(QStringLiteral("missing"));
         for (QString& arg : args) {
             arg.replace(QStringLiteral("%G"), game);
@@ -382,7 +371,7 @@ private slots:
         QCOMPARE(run.status, status);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(run.err, err);
-        QCOMPARE(readFile(game), before);
+        QCOMPARE(TestSupport::readFile(game), before);
     }
 };
 

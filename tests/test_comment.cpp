@@ -2,10 +2,10 @@
 // server on loopback (127.0.5.x) that answers, refuses, stalls or redirects.
 #include "core/net/inbox.h"
 #include "core/platform/platform.h"
-#include "core/web/nmhttp.h"
-#include "core/web/nmurl.h"
+#include "core/web/httpclient.h"
+#include "core/web/urlencoder.h"
 #include "gui/widgets/dialogs.h"
-#include "gui/windows/comment.h"
+#include "gui/windows/commentwindow.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -188,8 +188,8 @@ private slots:
 
 private:
     /** A shown form with these fields. */
-    std::unique_ptr<Tbugrep> form(const QString& alias, const QString& email, const QString& text);
-    void submit(Tbugrep* f);
+    std::unique_ptr<CommentWindow> form(const QString& alias, const QString& email, const QString& text);
+    void submit(CommentWindow* f);
 
     QTemporaryDir mHome;
     std::unique_ptr<QTemporaryDir> mWorkDir;
@@ -219,16 +219,17 @@ void TestComment::cleanup()
     Platform::ownSettings()->remove(QStringLiteral("CommentHost"));
 }
 
-std::unique_ptr<Tbugrep> TestComment::form(const QString& alias, const QString& email, const QString& text)
+std::unique_ptr<CommentWindow> TestComment::form(const QString& alias, const QString& email,
+                                                 const QString& text)
 {
-    auto f = std::make_unique<Tbugrep>(nullptr, alias);
+    auto f = std::make_unique<CommentWindow>(nullptr, alias);
     control<QLineEdit>(f.get(), "youremail")->setText(email);
     control<QPlainTextEdit>(f.get(), "comment")->setPlainText(text);
     f->show();
     return f;
 }
 
-void TestComment::submit(Tbugrep* f)
+void TestComment::submit(CommentWindow* f)
 {
     QTest::mouseClick(control<QPushButton>(f, "SpeedButton1"), Qt::LeftButton);
 }
@@ -254,21 +255,18 @@ void TestComment::encoder()
 {
     QFETCH(QString, input);
     QFETCH(QString, encoded);
-    TNMURL url;
     bool failed = false;
-    url.OnError = [&](const QString&, const QString&) { failed = true; };
-    url.InputString = input;
-    QCOMPARE(url.Encode(), encoded);
+    const UrlEncoder url([&](const QString&, const QString&) { failed = true; });
+    QCOMPARE(url.encode(input), encoded);
     QVERIFY(!failed);
 }
 
 void TestComment::encoderRefusesWideCharacters()
 {
-    TNMURL url;
     QString operation;
-    url.OnError = [&](const QString& op, const QString&) { operation = op; };
-    url.InputString = u"5 \u20AC"_qs;
-    QCOMPARE(url.Encode(), url.InputString);
+    const UrlEncoder url([&](const QString& op, const QString&) { operation = op; });
+    const QString input = u"5 \u20AC"_qs;
+    QCOMPARE(url.encode(input), input);
     QCOMPARE(operation, u"Error during encode"_qs);
 
     // The form says why and sends nothing rather than an unencoded comment.
@@ -471,7 +469,7 @@ void TestComment::failures_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("timeOut");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("notified"); // OnConnectionFailed ran
+    QTest::addColumn<bool>("notified"); // connectionFailed was raised
     QTest::addColumn<int>("requests");  // that the server saw; -1: any
     const QByteArray sent("sent");
     // clang-format off
@@ -508,11 +506,11 @@ void TestComment::failures()
     }
     setCommentHost(host.replace(u"%1"_qs, server.authority()).replace(u"%2"_qs, closedPort));
     auto f = form(u"Bob"_qs, u"bob@example.org"_qs, u"ok"_qs);
-    auto* client = f->findChild<TNMHTTP*>(u"mooty"_qs);
+    auto* client = f->findChild<HttpClient*>(u"mooty"_qs);
     QVERIFY(client);
-    client->TimeOut = timeOut;
+    client->setTimeOut(timeOut);
     bool failedConnection = false;
-    client->OnConnectionFailed = [&] { failedConnection = true; };
+    QObject::connect(client, &HttpClient::connectionFailed, [&] { failedConnection = true; });
     submit(f.get());
 
     QCOMPARE(Dialogs::shown(), QStringList{text});
@@ -534,11 +532,12 @@ void TestComment::connectTimesOut()
     QVERIFY(backlog.port != 0);
     setCommentHost(BacklogAddress.toString() + u':' + QString::number(backlog.port));
     auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
-    auto* client = f->findChild<TNMHTTP*>(u"mooty"_qs);
+    auto* client = f->findChild<HttpClient*>(u"mooty"_qs);
     QVERIFY(client);
-    client->TimeOut = 400; // nothing ever answers
+    client->setTimeOut(400); // nothing ever answers
     bool failedFirst = false;
-    client->OnConnectionFailed = [&] { failedFirst = Dialogs::shown().isEmpty(); };
+    QObject::connect(client, &HttpClient::connectionFailed,
+                     [&] { failedFirst = Dialogs::shown().isEmpty(); });
     submit(f.get());
     QCOMPARE(Dialogs::shown(), QStringList{u"Connection Timed out."_qs});
     QVERIFY(failedFirst);

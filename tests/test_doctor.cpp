@@ -65,8 +65,8 @@ class TestDoctor : public QObject
     SetupCheck::Inputs healthySetup()
     {
         mDir = std::make_unique<QTemporaryDir>();
-        FakePrograms::writeFile(prefix() + u"/user.reg"_s, UserReg);
-        FakePrograms::writeFile(prefix() + u"/system.reg"_s, EmptyReg);
+        TestSupport::writeFile(prefix() + u"/user.reg"_s, UserReg);
+        TestSupport::writeFile(prefix() + u"/system.reg"_s, EmptyReg);
         QDir().mkpath(prefix() + u"/dosdevices"_s);
         QFile::link(u"../drive_c"_s, prefix() + u"/dosdevices/c:"_s);
         TestSupport::writeGameFolder(game(), DemoGame::make());
@@ -154,20 +154,20 @@ private slots:
         } else if (breakage == u"relative-prefix"_s) {
             env.insert(u"WINEPREFIX"_s, u"prefix"_s);
         } else if (breakage == u"no-w2path"_s || breakage == u"game-dir"_s) {
-            QVERIFY(FakePrograms::writeFile(prefix() + u"/user.reg"_s, EmptyReg));
+            QVERIFY(TestSupport::writeFile(prefix() + u"/user.reg"_s, EmptyReg));
             if (breakage == u"game-dir"_s) inputs.gameDir = game();
         } else if (breakage == u"machine-w2path"_s) {
-            QVERIFY(FakePrograms::writeFile(prefix() + u"/user.reg"_s, EmptyReg));
-            QVERIFY(FakePrograms::writeFile(prefix() + u"/system.reg"_s, MachineReg));
+            QVERIFY(TestSupport::writeFile(prefix() + u"/user.reg"_s, EmptyReg));
+            QVERIFY(TestSupport::writeFile(prefix() + u"/system.reg"_s, MachineReg));
         } else if (breakage == u"drive-d"_s) {
             QByteArray reg = UserReg;
-            QVERIFY(FakePrograms::writeFile(prefix() + u"/user.reg"_s, reg.replace("\"C:", "\"D:")));
+            QVERIFY(TestSupport::writeFile(prefix() + u"/user.reg"_s, reg.replace("\"C:", "\"D:")));
         } else if (breakage == u"no-folder"_s) {
             QVERIFY(QDir(game()).removeRecursively());
         } else if (breakage == u"no-game-dat"_s) {
             QVERIFY(QFile::remove(gameDat));
         } else if (breakage == u"short-game-dat"_s) {
-            QVERIFY(FakePrograms::writeFile(gameDat, QByteArray(100, '\0')));
+            QVERIFY(TestSupport::writeFile(gameDat, QByteArray(100, '\0')));
         } else if (breakage == u"game-dat-folder"_s) {
             QVERIFY(QFile::remove(gameDat) && QDir().mkpath(gameDat));
         } else if (breakage == u"game-dat-fifo"_s) {
@@ -180,7 +180,7 @@ private slots:
         } else if (breakage == u"no-exe"_s) {
             QVERIFY(QFile::remove(game() + u"/worms2.exe"_s));
         } else if (breakage == u"text-exe"_s) {
-            QVERIFY(FakePrograms::writeFile(game() + u"/worms2.exe"_s, "@echo off\r\n"));
+            QVERIFY(TestSupport::writeFile(game() + u"/worms2.exe"_s, "@echo off\r\n"));
         } else if (breakage == u"no-wine"_s) {
             env.insert(u"PATH"_s, path(u"empty"_s));
         } else if (breakage == u"wine64-only"_s || breakage == u"wine64-exe64"_s) {
@@ -214,7 +214,7 @@ private slots:
         QFETCH(bool, healthy);
         QFETCH(int, status);
         const SetupCheck::Inputs inputs = healthySetup();
-        if (!healthy) QVERIFY(FakePrograms::writeFile(prefix() + u"/user.reg"_s, EmptyReg));
+        if (!healthy) QVERIFY(TestSupport::writeFile(prefix() + u"/user.reg"_s, EmptyReg));
         QProcess cli;
         cli.setProcessEnvironment(cliEnvironment(inputs));
         cli.start(TestSupport::program(u"quillmark-cli"_s), {u"doctor"_s, u"--listen"_s, u"127.0.31.2"_s});

@@ -1,7 +1,7 @@
 // The documentation window: the manual's structure, its links, the hover
 // colour and the opening at the top.
-#include "gui/widgets/htmllite.h"
-#include "gui/windows/documentation.h"
+#include "gui/widgets/htmlview.h"
+#include "gui/windows/documentationwindow.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -43,7 +43,7 @@ int anchorTextPosition(const QTextDocument* document, const QString& name)
 }
 
 // Brings the text at position into view and clicks it as a user would.
-void clickAt(ThtmlLite* view, int position)
+void clickAt(HtmlView* view, int position)
 {
     QTextCursor cursor(view->document());
     cursor.setPosition(position + 1);
@@ -70,8 +70,8 @@ private slots:
 
 void TestDocumentation::manualStructure()
 {
-    Tdoc doc;
-    const QString source = doc.bleh->toPlainText();
+    DocumentationWindow doc;
+    const QString source = doc.manualSource();
     QVERIFY(source.contains(u"<title>Worms 2 Quillmark Documentation</title>"_qs));
     QVERIFY(source.contains(u"A {text-decoration : none}"_qs));
     QVERIFY(source.contains(u"A:hover {color : white}"_qs));
@@ -114,9 +114,9 @@ void TestDocumentation::manualStructure()
 
 void TestDocumentation::everyLinkHasItsAnchor()
 {
-    Tdoc doc;
-    doc.FormActivate();
-    const QTextDocument* document = doc.html->document();
+    DocumentationWindow doc;
+    doc.showManual();
+    const QTextDocument* document = doc.view()->document();
     // The contents: the seven sections in order, and every in-document link resolves.
     int previous = -1;
     for (const QString& name : Sections) {
@@ -126,19 +126,19 @@ void TestDocumentation::everyLinkHasItsAnchor()
     }
     static const QRegularExpression href(uR"re(href="#([^"]+)")re"_qs);
     QStringList targets;
-    for (auto it = href.globalMatch(doc.bleh->toPlainText()); it.hasNext();)
+    for (auto it = href.globalMatch(doc.manualSource()); it.hasNext();)
         targets.append(it.next().captured(1));
     QCOMPARE(targets.count(u"contents"_qs), Sections.size());
     for (const QString& name : std::as_const(targets))
-        QVERIFY2(doc.html->anchorPosition(name) >= 0, qPrintable(name));
+        QVERIFY2(doc.view()->anchorPosition(name) >= 0, qPrintable(name));
 }
 
 void TestDocumentation::contentsLinksScrollThereAndBack()
 {
-    Tdoc doc;
+    DocumentationWindow doc;
     doc.show();
     QVERIFY(QTest::qWaitForWindowExposed(&doc));
-    ThtmlLite* view = doc.html;
+    HtmlView* view = doc.view();
     QScrollBar* bar = view->verticalScrollBar();
     const auto expected = [&](const QString& name) {
         return std::min(view->anchorPosition(name), bar->maximum());
@@ -161,10 +161,10 @@ void TestDocumentation::contentsLinksScrollThereAndBack()
 
 void TestDocumentation::linkTurnsWhiteUnderTheMouse()
 {
-    Tdoc doc;
+    DocumentationWindow doc;
     doc.show();
     QVERIFY(QTest::qWaitForWindowExposed(&doc));
-    ThtmlLite* view = doc.html;
+    HtmlView* view = doc.view();
     const int link = linkPosition(view->document(), u"#faq"_qs);
     QTextCursor cursor(view->document());
     cursor.setPosition(link + 2);
@@ -182,21 +182,21 @@ void TestDocumentation::linkTurnsWhiteUnderTheMouse()
 
 void TestDocumentation::opensAtTheTopEachTime()
 {
-    Tdoc doc;
+    DocumentationWindow doc;
     QCOMPARE(doc.windowTitle(), u"Enhanced Documentation"_qs);
     doc.show();
     QVERIFY(QTest::qWaitForWindowExposed(&doc));
     // The whole work area of the screen.
     QCOMPARE(doc.frameGeometry(), doc.screen()->availableGeometry());
-    QScrollBar* bar = doc.html->verticalScrollBar();
+    QScrollBar* bar = doc.view()->verticalScrollBar();
     QCOMPARE(bar->value(), 0);
     bar->setValue(bar->maximum() / 2);
-    doc.html->horizontalScrollBar()->setValue(doc.html->horizontalScrollBar()->maximum());
+    doc.view()->horizontalScrollBar()->setValue(doc.view()->horizontalScrollBar()->maximum());
     doc.close();
     doc.show();
     QVERIFY(QTest::qWaitForWindowExposed(&doc));
     QCOMPARE(bar->value(), 0);
-    QCOMPARE(doc.html->horizontalScrollBar()->value(), 0);
+    QCOMPARE(doc.view()->horizontalScrollBar()->value(), 0);
 }
 
 // Every entry of the host's options menu that the manual's key table lists
@@ -207,7 +207,7 @@ void TestDocumentation::manualNamesTheWindowsKeys()
     const QString address = u"127.0.16.1"_qs;
     TestSupport::writeGameFolder(dir.path(), TestSupport::networkGame({address}, 0));
     auto w = TestSupport::openWindow(dir.path(), QHostAddress(address));
-    const QString manual = Tdoc().bleh->toPlainText();
+    const QString manual = DocumentationWindow().manualSource();
     for (const char* name : {"undo", "redo", "showChanges", "saveGame", "ViewDocumentation1", "checkPlayers",
                              "sendWholeSetup"}) {
         const auto* action = TestSupport::control<QAction>(w, name);

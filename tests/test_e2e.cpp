@@ -3,7 +3,7 @@
 // every game.dat holds them and every copy opened the game once.
 #include "core/error.h"
 #include "core/game/gamefile.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 #include "support/testsupport.h"
 
 #include <QFile>
@@ -16,12 +16,6 @@ namespace {
 
 const QStringList Addresses = {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                                QStringLiteral("127.0.0.3")};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 struct Change
 {
@@ -61,14 +55,14 @@ GameImage expectedAfterChanges(int local)
 QString sendToCopies(const Change& change, const QList<int>& copies, int timeOut = 8000,
                      QByteArray* ack = nullptr)
 {
-    TNMMsg client;
-    client.Port = change.port;
-    client.TimeOut = timeOut;
+    MessageClient client;
+    client.setPort(change.port);
+    client.setTimeOut(timeOut);
     for (int j : copies) {
-        client.Host = Addresses[j];
-        client.FromName = change.from;
+        client.setHost(Addresses[j]);
+        client.setSenderField(change.from);
         try {
-            const QByteArray answer = client.SendMsg(change.msg);
+            const QByteArray answer = client.send(change.msg);
             if (ack) *ack = answer;
         } catch (const QuillError& error) {
             return QStringLiteral("port %1 to %2: %3").arg(change.port).arg(Addresses[j], error.text());
@@ -103,7 +97,7 @@ class TestEndToEnd : public QObject
     // The copy has greeted in its transcript, or has ended.
     bool startedOrEnded(int j) const
     {
-        return readAll(transcript(j)).contains("Marro and Pellow.") ||
+        return TestSupport::readFile(transcript(j)).contains("Marro and Pellow.") ||
                mCopies[j]->state() == QProcess::NotRunning;
     }
 
@@ -112,7 +106,7 @@ private slots:
     {
         TestSupport::isolate();
         QVERIFY(TestSupport::writeLauncher(mDir.filePath(QStringLiteral("launcher.sh")), launches()));
-        TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
+        MessageClient::setDefaultLocalAddress(QHostAddress(Addresses[0]));
         for (int j = 0; j < 3; ++j)
             startCopy(j);
         for (int j = 0; j < 3; ++j) {
@@ -145,8 +139,9 @@ private slots:
         }
         for (int j = 1; j < 3; ++j) {
             QTRY_VERIFY_WITH_TIMEOUT(
-                readAll(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"), 10000);
-            const QByteArray lines = readAll(transcript(j));
+                TestSupport::readFile(transcript(j)).contains(">>>>Host Added Computer Team, Strength 42"),
+                10000);
+            const QByteArray lines = TestSupport::readFile(transcript(j));
             QVERIFY(lines.contains(">>>>Host Changed Uzi to 20 for team : Blue Lagoon"));
             QVERIFY(lines.contains(">>>>Host Changed Gravity to 50"));
             QVERIFY(lines.contains(">>>>Host Changed Girdres to 300"));
@@ -160,15 +155,16 @@ private slots:
         const QString failed = sendToCopies({6711, "copy0", "hello all"}, {0, 1, 2});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         for (int j = 0; j < 3; ++j)
-            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains("[copy0] hello all"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(transcript(j)).contains("[copy0] hello all"),
+                                     10000);
     }
 
     void goWritesEveryGameAndStartsItOnce()
     {
         const QString failed = sendToCopies({6744, "Go", QByteArray()}, {0, 1, 2});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).count('\n'), 3, 10000);
-        const QList<QByteArray> launched = readAll(launches()).trimmed().split('\n');
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readFile(launches()).count('\n'), 3, 10000);
+        const QList<QByteArray> launched = TestSupport::readFile(launches()).trimmed().split('\n');
         for (int j = 0; j < 3; ++j) {
             QVERIFY(launched.contains((folder(j) + QStringLiteral("/worms2.exe")).toUtf8()));
             QCOMPARE(TestSupport::readGameFolder(folder(j)), expectedAfterChanges(j));
@@ -180,16 +176,19 @@ private slots:
     void strangersAreRefused()
     {
         // A change from an address outside the player table is answered like any other, and not applied.
-        TNMMsg::setLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
+        MessageClient::setDefaultLocalAddress(QHostAddress(QStringLiteral("127.0.0.9")));
         const auto fromTheHostAgain =
-            qScopeGuard([] { TNMMsg::setLocalAddress(QHostAddress(Addresses[0])); });
+            qScopeGuard([] { MessageClient::setDefaultLocalAddress(QHostAddress(Addresses[0])); });
         // Answered like any other message: the full acknowledgement.
         QByteArray ack;
         const QString failure = sendToCopies({6712, "\x02", "1"}, {1}, 3000, &ack);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(ack, QByteArray("OK              "));
-        QTest::qWait(300);
-        QVERIFY(!readAll(transcript(1)).contains("Friction to 1\n"));
+        // A later chat line of the host's: once it shows, an applied change would have shown before it.
+        MessageClient::setDefaultLocalAddress(QHostAddress(Addresses[0]));
+        QVERIFY2(sendToCopies({6711, "copy0", "marker"}, {1}).isEmpty(), "the marker was not sent");
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(transcript(1)).contains("[copy0] marker"), 10000);
+        QVERIFY(!TestSupport::readFile(transcript(1)).contains("Friction to 1\n"));
     }
 };
 

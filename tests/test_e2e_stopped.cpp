@@ -30,12 +30,6 @@ namespace {
 const QStringList Addresses = {QStringLiteral("127.0.17.1"), QStringLiteral("127.0.17.2"),
                                QStringLiteral("127.0.17.3"), QStringLiteral("127.0.17.4")};
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Notes every control of one window that becomes disabled, and every modal window.
 class Watcher : public QObject
 {
@@ -126,7 +120,7 @@ private slots:
         QTest::mouseClick(control<ImageButton>(host, "go"), Qt::LeftButton);
 
         // The host and players 1 and 3 start, each with the host's game.
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).count('\n'), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readFile(launches()).count('\n'), 3, 15000);
         const GameImage game = TestSupport::readGameFolder(folder(0));
         QCOMPARE(game.byte(Gravity), 150);
         QCOMPARE(game.byte(weaponStock(2, 18)), 9);

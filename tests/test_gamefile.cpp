@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -53,28 +52,6 @@ class TestGameFile : public QObject
 {
     Q_OBJECT
 
-    QByteArray randomBytes(int size)
-    {
-        QByteArray data(size, '\0');
-        auto* generator = QRandomGenerator::global();
-        for (char& c : data)
-            c = static_cast<char>(generator->bounded(256));
-        return data;
-    }
-
-    static void writeFile(const QString& path, const QByteArray& data)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(data);
-    }
-
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     static GameImage imageOf(const QByteArray& data)
     {
         GameImage image;
@@ -102,13 +79,14 @@ private slots:
     }
     void saveAfterLoadIsByteForByte()
     {
+        TestSupport::Random random;
         QFETCH(int, size);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        const QByteArray original = randomBytes(size);
-        writeFile(path, original);
+        const QByteArray original = random.bytes(size);
+        QVERIFY(TestSupport::writeFile(path, original));
         GameFile::save(path, GameFile::load(path));
-        QCOMPARE(readFile(path), original.left(3284));
+        QCOMPARE(TestSupport::readFile(path), original.left(3284));
         QCOMPARE(GameFile::read(path).bytes(), imageOf(original).bytes());
     }
 
@@ -131,7 +109,7 @@ private slots:
         QFETCH(QString, text);
         QTemporaryDir dir;
         const QString path = dir.filePath(file);
-        if (size >= 0) writeFile(path, QByteArray(size, 'x'));
+        if (size >= 0) QVERIFY(TestSupport::writeFile(path, QByteArray(size, 'x')));
         for (const auto& loader : {&GameFile::load, &GameFile::read}) {
             try {
                 loader(path);
@@ -191,6 +169,7 @@ private slots:
     }
     void saveWhereTheFolderTakesNoNewFile()
     {
+        TestSupport::Random random;
         QFETCH(int, fileMode);
         QFETCH(QString, result);
         QTemporaryDir dir;
@@ -198,9 +177,9 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkdir(folder));
         const QString path = folder + QStringLiteral("/game.dat");
-        const QByteArray original = randomBytes(FileSize);
-        const QByteArray changed = randomBytes(FileSize);
-        writeFile(path, original);
+        const QByteArray original = random.bytes(FileSize);
+        const QByteArray changed = random.bytes(FileSize);
+        QVERIFY(TestSupport::writeFile(path, original));
         QVERIFY(Unprivileged::giveTo(path));
         QVERIFY(setMode(path, static_cast<mode_t>(fileMode)));
         QVERIFY(setMode(folder, 0555));
@@ -217,7 +196,7 @@ private slots:
         QVERIFY(setMode(folder, 0755));
         QVERIFY(said.has_value());
         QCOMPARE(QString::fromUtf8(*said), result);
-        QCOMPARE(readFile(path), result == u"saved"_qs ? changed : original);
+        QCOMPARE(TestSupport::readFile(path), result == u"saved"_qs ? changed : original);
         const FileState after = stateOf(path);
         QCOMPARE(after.inode, before.inode);
         QCOMPARE(after.owner, Unprivileged::userId());
@@ -227,15 +206,16 @@ private slots:
 
     void replacingKeepsOwnerAndPermissions()
     {
+        TestSupport::Random random;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        writeFile(path, randomBytes(FileSize));
+        QVERIFY(TestSupport::writeFile(path, random.bytes(FileSize)));
         QVERIFY(Unprivileged::giveTo(path)); // another user's file when the test runs as root
         QVERIFY(setMode(path, 0640));
         const FileState before = stateOf(path);
-        const QByteArray changed = randomBytes(FileSize);
+        const QByteArray changed = random.bytes(FileSize);
         GameFile::save(path, imageOf(changed));
-        QCOMPARE(readFile(path), changed);
+        QCOMPARE(TestSupport::readFile(path), changed);
         const FileState after = stateOf(path);
         QVERIFY(after.inode != before.inode); // replaced, not written in place
         QCOMPARE(after.owner, before.owner);
@@ -245,14 +225,15 @@ private slots:
 
     void hardLinksStayLinked()
     {
+        TestSupport::Random random;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
         const QString other = dir.filePath(QStringLiteral("saved-game.dat"));
-        writeFile(path, randomBytes(FileSize));
+        QVERIFY(TestSupport::writeFile(path, random.bytes(FileSize)));
         QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
-        const QByteArray changed = randomBytes(FileSize);
+        const QByteArray changed = random.bytes(FileSize);
         GameFile::save(path, imageOf(changed));
-        QCOMPARE(readFile(other), changed);
+        QCOMPARE(TestSupport::readFile(other), changed);
         QCOMPARE(stateOf(path).inode, stateOf(other).inode);
         QCOMPARE(stateOf(path).links, nlink_t(2));
     }
@@ -265,12 +246,13 @@ private slots:
     }
     void failedWriteKeepsTheOldFile()
     {
+        TestSupport::Random random;
         // A file size limit makes the write fail part-way, as a full disk does.
         QFETCH(bool, hardLinked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        const QByteArray original = randomBytes(FileSize);
-        writeFile(path, original);
+        const QByteArray original = random.bytes(FileSize);
+        QVERIFY(TestSupport::writeFile(path, original));
         if (hardLinked)
             QCOMPARE(::link(QFile::encodeName(path).constData(),
                             QFile::encodeName(dir.filePath(QStringLiteral("link"))).constData()),
@@ -290,7 +272,7 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &old);
         signal(SIGXFSZ, previousHandler);
         QCOMPARE(failure, u"Disk full"_qs);
-        QCOMPARE(readFile(path), original);
+        QCOMPARE(TestSupport::readFile(path), original);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), hardLinked ? 2 : 1);
     }
 
@@ -302,14 +284,15 @@ private slots:
     }
     void killedSaveNeverTears()
     {
+        TestSupport::Random random;
         // A child saves over and over, two images in turn; it is killed at a
         // random moment, many times. game.dat is always one of the two, whole.
         QFETCH(bool, hardLinked);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("game.dat"));
-        const QByteArray first = randomBytes(FileSize);
-        const QByteArray second = randomBytes(FileSize);
-        writeFile(path, first);
+        const QByteArray first = random.bytes(FileSize);
+        const QByteArray second = random.bytes(FileSize);
+        QVERIFY(TestSupport::writeFile(path, first));
         const QString link = dir.filePath(QStringLiteral("link"));
         if (hardLinked)
             QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
@@ -323,16 +306,16 @@ private slots:
                 for (int i = 0;; ++i)
                     GameFile::save(path, images[(round + i + 1) % 2]);
             }
-            ::usleep(QRandomGenerator::global()->bounded(500, 5000));
+            ::usleep(static_cast<useconds_t>(random.bounded(500, 5000)));
             ::kill(child, SIGKILL);
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
             QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-            const QByteArray now = readFile(path);
+            const QByteArray now = TestSupport::readFile(path);
             QVERIFY2(now == first || now == second,
                      qPrintable(QStringLiteral("round %1: %2 bytes, torn").arg(round).arg(now.size())));
             ++seen[now == second ? 1 : 0];
-            if (hardLinked) QCOMPARE(readFile(link), now);
+            if (hardLinked) QCOMPARE(TestSupport::readFile(link), now);
         }
         QVERIFY(seen[0] > 0 && seen[1] > 0); // the kills did land during saves
     }

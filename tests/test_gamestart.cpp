@@ -88,7 +88,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(Kind, kind);
-        QVERIFY(FakePrograms::writeFile(path(QStringLiteral("worms2.exe")), bytes));
+        QVERIFY(TestSupport::writeFile(path(QStringLiteral("worms2.exe")), bytes));
         QCOMPARE(WindowsProgram::inspect(path(QStringLiteral("worms2.exe"))), kind);
     }
 
@@ -139,7 +139,7 @@ private slots:
                                                          "ELF" +
                                                              QByteArray(1, char(parts[1].toInt()))
                                                        : QByteArray("MZ");
-            QVERIFY(FakePrograms::writeFile(root + u'/' + parts[0], bytes));
+            QVERIFY(TestSupport::writeFile(root + u'/' + parts[0], bytes));
         }
         // Found through a link, as /usr/bin/wine often is.
         QVERIFY(QFile::link(root + QStringLiteral("/bin/wine"), path(QStringLiteral("wine-link"))));
@@ -187,18 +187,18 @@ private slots:
         const QString exePath = game() + QStringLiteral("/worms2.exe");
         QDir().mkpath(game());
         if (exe == QStringLiteral("i386")) QVERIFY(FakePrograms::writeWindowsProgram(exePath, I386));
-        if (exe == QStringLiteral("text")) QVERIFY(FakePrograms::writeFile(exePath, "not a program"));
+        if (exe == QStringLiteral("text")) QVERIFY(TestSupport::writeFile(exePath, "not a program"));
         if (exe == QStringLiteral("folder")) QVERIFY(QDir().mkpath(exePath));
         const QString root = path(QStringLiteral("wine"));
         if (wine == QStringLiteral("full") || wine == QStringLiteral("64only"))
             QVERIFY(FakePrograms::makeWine(root, wine == QStringLiteral("full"), recordingBody()));
         if (wine == QStringLiteral("broken")) {
             QVERIFY(FakePrograms::makeWine(root, true));
-            QVERIFY(FakePrograms::writeFile(root + QStringLiteral("/bin/wine"), "#!/no/such/interpreter\n"));
+            QVERIFY(TestSupport::writeFile(root + QStringLiteral("/bin/wine"), "#!/no/such/interpreter\n"));
         }
         if (launcher.startsWith(u'@')) {
             launcher = path(launcher.mid(1));
-            QVERIFY(FakePrograms::writeFile(launcher, "not executable"));
+            QVERIFY(TestSupport::writeFile(launcher, "not executable"));
         }
         GameStart::Request request{folder.isEmpty() ? QString() : game(), launcher,
                                    environment(root + QStringLiteral("/bin"))};

@@ -4,7 +4,7 @@
 // ports gets the setup through them.
 #include "core/error.h"
 #include "core/game/gamefile.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 #include "core/session/channels.h"
 #include "core/session/gamecopy.h"
 #include "core/session/setupsync.h"
@@ -46,12 +46,6 @@ struct Recorder : TestSupport::FakePlayer
 QStringList logLines(const MainWindow& w)
 {
     return control<QPlainTextEdit>(&w, "Memo1")->toPlainText().split(u'\n');
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void chooseTeam(MainWindow& w, int k)
@@ -184,17 +178,17 @@ private slots:
         TestSupport::writeGameFolder(folder(1), TestSupport::networkGame(Addresses.mid(0, 2), 1));
         auto player = TestSupport::openWindow(folder(1), QHostAddress(Addresses[1]));
         const GameImage before = player->session().gameData();
-        TNMMsg stranger;
-        stranger.LocalAddress = QHostAddress(QStringLiteral("127.0.13.9"));
-        stranger.Host = Addresses[1];
-        stranger.Port = 6712;
-        stranger.TimeOut = 5000;
-        stranger.FromName = QByteArray(1, 2); // friction
+        MessageClient stranger;
+        stranger.setLocalAddress(QHostAddress(QStringLiteral("127.0.13.9")));
+        stranger.setHost(Addresses[1]);
+        stranger.setPort(6712);
+        stranger.setTimeOut(5000);
+        stranger.setSenderField(QByteArray(1, 2)); // friction
         const QString line =
             u"Ignored a message from 127.0.13.9 on port 6712: only the host may change this game."_qs;
         for (int i = 0; i < 2; ++i) {
             try {
-                QCOMPARE(stranger.SendMsg("1"), QByteArray("OK              "));
+                QCOMPARE(stranger.send("1"), QByteArray("OK              "));
             } catch (const QuillError& error) {
                 QFAIL(qPrintable(error.text()));
             }
@@ -275,7 +269,8 @@ private slots:
         TestSupport::writeGameFolder(folder(1), changed);
         TestSupport::writeGameFolder(folder(2), TestSupport::networkGame(Addresses, 2));
         startPlayer(1);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(1)).contains("The host has not sent its setup"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(transcript(1)).contains("The host has not sent its setup"), 30000);
 
         // The host edits by typing, arrows and keys while player 2 is not there yet.
         openHost(3);
@@ -286,11 +281,13 @@ private slots:
         mines->setFocus(Qt::TabFocusReason);
         QTest::keyClick(mines, Qt::Key_Up);
         QTest::keyClick(mines, Qt::Key_Tab);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(1)).contains(">>>>Host Changed Mineac"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(transcript(1)).contains(">>>>Host Changed Mineac"),
+                                 10000);
 
         // Player 2 starts late and takes the host's setup whole.
         startPlayer(2);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(2)).contains(">>>>Host sent the whole setup"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestSupport::readFile(transcript(2)).contains(">>>>Host sent the whole setup"), 20000);
 
         // The check finds player 2 in step and names player 1's difference.
         QSignalSpy checked(&mHost->copy().setupSync(), &SetupSync::checkFinished);
@@ -312,7 +309,7 @@ private slots:
 
         // After "Go" the three files hold the same game; only the local index differs.
         QTest::mouseClick(control<ImageButton>(mHost, "go"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).count('\n'), 3, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(TestSupport::readFile(launches()).count('\n'), 3, 15000);
         const GameImage host = TestSupport::readGameFolder(folder(0));
         QCOMPARE(host.byte(Gravity), 150);
         QCOMPARE(host.byte(Friction), TestSupport::networkGame(Addresses, 0).byte(Friction) + 1);

@@ -1,5 +1,7 @@
 // Starting the game: offline, as the host of a network game, and the emergency start.
 #include "core/platform/platform.h"
+#include "core/session/delivery.h"
+#include "core/session/gamecopy.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/imagebutton.h"
 #include "gui/widgets/spinbox.h"
@@ -7,6 +9,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -35,13 +39,32 @@ class TestLaunch : public QObject
         QVERIFY(TestSupport::writeLauncher(launcher, record()));
         w->session().setLauncher(launcher);
         mTerminated = false;
-        w->Terminate = [this] { mTerminated = true; };
+        w->setTerminate([this] { mTerminated = true; });
     }
 
     QList<QByteArray> launched() const
     {
         QFile file(record());
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().split('\n') : QList<QByteArray>();
+    }
+
+    // The launches recorded before two markers: a chat line to this copy (queued behind anything the
+    // start sent it, its "Go" included) has been shown, and then a launch of the test's own has been
+    // recorded.
+    QList<QByteArray> launchedBeforeMarkers() const
+    {
+        if (w->session().isNetworkGame() && w->session().playerCount() > 0) {
+            w->copy().delivery().send(w->session().localPlayerIndex(), {Catalogue::Chat, "marker", "marker"});
+            const auto back = [this] {
+                return control<QPlainTextEdit>(w, "Memo1")->toPlainText().contains(u"[marker] marker"_qs);
+            };
+            if (!QTest::qWaitFor(back, 5000)) return {"the chat marker did not come back"};
+        }
+        if (QProcess::execute(mDir.filePath(QStringLiteral("launcher.sh")), {QStringLiteral("marker")}) != 0)
+            return {"the launch marker failed"};
+        QList<QByteArray> lines = launched();
+        if (lines.isEmpty() || lines.takeLast() != "marker") return {"the launch marker is not last"};
+        return lines;
     }
 
 private slots:
@@ -116,8 +139,7 @@ private slots:
                 launched(), (QList<QByteArray>{(mDir.path() + QStringLiteral("/worms2.exe")).toUtf8()}),
                 5000);
         } else {
-            QTest::qWait(200);
-            QVERIFY(launched().isEmpty());
+            QCOMPARE(launchedBeforeMarkers(), QList<QByteArray>());
         }
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716) == 33, started);
         QCOMPARE(QFile(mDir.filePath(QStringLiteral("data/game.dat"))).size(), qint64(3284));
@@ -159,8 +181,7 @@ private slots:
         QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716), 33);
         QCOMPARE(Dialogs::shown(), QStringList());
-        QTest::qWait(200);
-        QVERIFY(launched().isEmpty());
+        QCOMPARE(launchedBeforeMarkers(), QList<QByteArray>());
         QVERIFY(!mTerminated);
         QVERIFY(w->isVisible());
         QVERIFY(!w->session().hasUnsavedChanges());

@@ -58,21 +58,21 @@ private slots:
         openPlayer();
         chooseTeam(0); // the player looks at team 0 (4 worms)
         const QString row5 = control<QListWidget>(w, "wepislist")->item(5)->text();
-        Receivers::start(w->session(), "T", "2");
+        Receivers::applyStartOrTeam(w->session(), "T", "2");
         QCOMPARE(control<QComboBox>(w, "teams")->currentIndex(), 0);
-        Receivers::weapons(w->session(), "5", "77");
+        Receivers::applyWeaponStock(w->session(), "5", "77");
         QCOMPARE(w->session().gameData().byte(1681), 77); // team 2, stock 5
         QCOMPARE(control<QListWidget>(w, "wepislist")->item(5)->text(),
                  row5); // the window shows another team
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host Changed Cluster Bomb to 77 for team : The Clankers"));
         // The team of "T" is this copy's selected team too: the amount box follows its worm count,
         // the worm list (team 0's) does not.
-        Receivers::worms(w->session(), "3", "5");
+        Receivers::applyWormCount(w->session(), "3", "5");
         QCOMPARE(w->session().gameData().byte(1918), 5); // team 2's worm count
         QCOMPARE(control<SpinBox>(w, "amountw")->value(), 5);
         QCOMPARE(control<QListWidget>(w, "Worms")->count(), 4);
         chooseTeam(2);
-        Receivers::weapons(w->session(), "5", "78");
+        Receivers::applyWeaponStock(w->session(), "5", "78");
         QCOMPARE(control<QListWidget>(w, "wepislist")->item(5)->text(), QStringLiteral("78"));
     }
 
@@ -81,10 +81,10 @@ private slots:
         GameSession session;
         session.loadImage(playerGame());
         QSignalSpy lines(&session, &GameSession::logged);
-        Receivers::weapons(session, "0", "9");
-        Receivers::worms(session, "4", "5");
-        Receivers::energy(session, "0", "123");
-        Receivers::changes(session, "Ca0", QByteArray(1, 50));
+        Receivers::applyWeaponStock(session, "0", "9");
+        Receivers::applyWormCount(session, "4", "5");
+        Receivers::applyEnergy(session, "0", "123");
+        Receivers::applyChange(session, "Ca0", QByteArray(1, 50));
         QCOMPARE(session.gameData().byte(1148), 9);   // team 0, stock 0
         QCOMPARE(session.gameData().byte(1390), 5);   // team 0's worm count
         QCOMPARE(session.gameData().word(1230), 123); // team 0, worm 0's energy
@@ -175,19 +175,19 @@ private slots:
         QSignalSpy messages(&session, &GameSession::messageShown);
         switch (port) {
         case 6712:
-            Receivers::changes(session, from, msg);
+            Receivers::applyChange(session, from, msg);
             break;
         case 6744:
-            Receivers::start(session, from, msg);
+            Receivers::applyStartOrTeam(session, from, msg);
             break;
         case 3077:
-            Receivers::weapons(session, from, msg);
+            Receivers::applyWeaponStock(session, from, msg);
             break;
         case 8696:
-            Receivers::worms(session, from, msg);
+            Receivers::applyWormCount(session, from, msg);
             break;
         case 9884:
-            Receivers::energy(session, from, msg);
+            Receivers::applyEnergy(session, from, msg);
             break;
         }
         GameImage expected = game;
@@ -196,7 +196,7 @@ private slots:
         QCOMPARE(lines.size(), line.isNull() ? 0 : 1);
         if (!line.isNull()) QCOMPARE(lines.at(0).at(0).toString(), line);
         QCOMPARE(messages.size(), 0);
-        Receivers::weapons(session, "0", "9");
+        Receivers::applyWeaponStock(session, "0", "9");
         expected.setByte(1148, 9); // team 0, stock 0
         QCOMPARE(session.gameData(), expected);
     }
@@ -232,7 +232,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(QString, line);
         openPlayer();
-        Receivers::changes(w->session(), QByteArray(1, static_cast<char>(tag)), value);
+        Receivers::applyChange(w->session(), QByteArray(1, static_cast<char>(tag)), value);
         QCOMPARE(w->session().gameData().byte(offset), stored);
         QCOMPARE(lastLine(), line);
         QVERIFY(w->session().valueChanged());
@@ -241,22 +241,22 @@ private slots:
     void teamMessages()
     {
         openPlayer();
-        Receivers::changes(w->session(), "Ca1", QByteArray(1, 30));
+        Receivers::applyChange(w->session(), "Ca1", QByteArray(1, 30));
         QCOMPARE(w->session().gameData().byte(1127), 5);   // the team count
         QCOMPARE(w->session().gameData().byte(2184), 185); // team 4's controller
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host Added Computer Team, Strength 30"));
-        Receivers::changes(w->session(), "Ha1", "1");
+        Receivers::applyChange(w->session(), "Ha1", "1");
         QCOMPARE(w->session().gameData().byte(1127), 6);
         QCOMPARE(w->session().gameData().byte(2448), 1); // team 5's controller
         QCOMPARE(lastLine(), QStringLiteral(">>>Host Added Human Team Controlled by player1"));
         QCOMPARE(control<QComboBox>(w, "teams")->count(), 6);
         // A seventh is refused on this copy too, and still logged.
         const GameImage before = w->session().gameData();
-        Receivers::changes(w->session(), "Ca1", QByteArray(1, 30));
+        Receivers::applyChange(w->session(), "Ca1", QByteArray(1, 30));
         QCOMPARE(Dialogs::shown(), QStringList{QStringLiteral("Unable to add team , 6 teams max.")});
         QCOMPARE(w->session().gameData(), before);
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host Added Computer Team, Strength 30"));
-        Receivers::changes(w->session(), "Ha1", "40");
+        Receivers::applyChange(w->session(), "Ha1", "40");
         QCOMPARE(lastLine(), QStringLiteral(">>>Host Added Human Team Controlled by "));
     }
 
@@ -282,7 +282,7 @@ private slots:
         QFETCH(QString, line);
         openPlayer();
         chooseTeam(0);
-        Receivers::worms(w->session(), from, msg);
+        Receivers::applyWormCount(w->session(), from, msg);
         QCOMPARE(w->session().gameData().byte(1390), msg.toInt()); // team 0's worm count
         QCOMPARE(control<QListWidget>(w, "Worms")->count(), msg.toInt());
         QCOMPARE(control<SpinBox>(w, "amountw")->value(), msg.toInt());
@@ -295,17 +295,17 @@ private slots:
         game.setByte(1390, 10); // team 0's worm count
         openPlayer(game);
         chooseTeam(0);
-        Receivers::energy(w->session(), "1", "007");
+        Receivers::applyEnergy(w->session(), "1", "007");
         QCOMPARE(w->session().gameData().word(1250), 7); // team 0, worm 1
         QCOMPARE(control<QListWidget>(w, "Worms")->item(1)->text(), QStringLiteral("Spadge : 7"));
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host changed worm Spadge to 7"));
-        Receivers::energy(w->session(), "8", "150");
+        Receivers::applyEnergy(w->session(), "8", "150");
         QCOMPARE(w->session().gameData().byte(1149), 150); // team 0, stock 1
         QCOMPARE(w->session().gameData().byte(1390), 10);
         QCOMPARE(control<QListWidget>(w, "Worms")->item(8)->text(), QStringLiteral("150 : "));
         QCOMPARE(lastLine(), QStringLiteral(">>>>Host changed worm  to 150"));
         const int lines = lineCount();
-        Receivers::energy(w->session(), "9", "0300");
+        Receivers::applyEnergy(w->session(), "9", "0300");
         QCOMPARE(w->session().gameData().byte(1177), 44); // team 0, stock 29
         QCOMPARE(control<QListWidget>(w, "Worms")->item(9)->text(), QStringLiteral("0300 : "));
         QCOMPARE(lineCount(), lines); // the 10th worm writes no line
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(TestSupport::writeLauncher(launcher, record));
         w->session().setLauncher(launcher);
         w->session().setOption(2, 42); // friction
-        Receivers::start(w->session(), "Go", QByteArray());
+        Receivers::applyStartOrTeam(w->session(), "Go", QByteArray());
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716), 42); // friction
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
         QFile recorded(record);

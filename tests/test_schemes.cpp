@@ -25,19 +25,6 @@ QHostAddress nextAddress()
     return QHostAddress(QStringLiteral("127.0.6.%1").arg(++last));
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(data), data.size());
-}
-
 QList<int> boxes(const MainWindow& w)
 {
     return {control<SpinBox>(&w, "Gravity")->value(),    control<SpinBox>(&w, "Friction")->value(),
@@ -82,7 +69,7 @@ private slots:
         Dialogs::setNextFileName(path);
         control<QAction>(w, "SaveScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList());
-        const QByteArray data = readFile(path);
+        const QByteArray data = TestSupport::readFile(path);
         QCOMPARE(data.size(), 330);
         const QByteArray options("\x4D\x0C\x82\x04\x21\x2C\x01",
                                  7); // gravity, friction, rope, mine, booby, girder
@@ -126,7 +113,8 @@ private slots:
                 scheme.append(static_cast<char>(v));
         }
         const QString path = dir.filePath(QStringLiteral("blocks.QMS"));
-        writeFile(path, scheme + QByteArray(70, '\xEE')); // a longer file uses its first 330 bytes
+        QVERIFY(TestSupport::writeFile(
+            path, scheme + QByteArray(70, '\xEE'))); // a longer file uses its first 330 bytes
         Dialogs::setNextFileName(path);
         control<QAction>(w, "LoadScheme1")->trigger();
         QCOMPARE(Dialogs::shown(), QStringList());
@@ -172,7 +160,7 @@ private slots:
         TestSupport::writeGameFolder(dir.path(), distinctGame());
         auto w = TestSupport::openWindow(dir.path(), nextAddress());
         const QString path = dir.filePath(QStringLiteral("short.QMS"));
-        if (size >= 0) writeFile(path, QByteArray(size, '\x07'));
+        if (size >= 0) QVERIFY(TestSupport::writeFile(path, QByteArray(size, '\x07')));
         const GameImage before = w->session().gameData();
         const QList<int> shown = boxes(*w);
         w->setWindowTitle(QStringLiteral("marker"));

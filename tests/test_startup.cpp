@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(w->width(), 411);
         QVERIFY(!control<QFrame>(w, "Panel1")->isVisible());
         QVERIFY(!w->session().isNetworkGame());
-        QCOMPARE(w->session().roleText(), QString());
+        QCOMPARE(w->roleText(), QString());
         QVERIFY(control<ImageButton>(w, "scheme")->isEnabled());
         QVERIFY(control<ImageButton>(w, "go")->isEnabled());
         QCOMPARE(
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(w->width(), 669);
         QVERIFY(control<QFrame>(w, "Panel1")->isVisible());
         QCOMPARE(control<QFrame>(w, "Panel1")->x(), 669 - 258);
-        QCOMPARE(w->session().roleText(), QStringLiteral("the Host (You do all the editing :))"));
+        QCOMPARE(w->roleText(), QStringLiteral("the Host (You do all the editing :))"));
         QVERIFY(!control<ImageButton>(w, "scheme")->isEnabled());
         QVERIFY(!control<QListWidget>(w, "wepsnames")->isEnabled());
         QVERIFY(control<SpinBox>(w, "Gravity")->isEnabled());
@@ -93,8 +93,7 @@ private slots:
             TestSupport::networkGame(
                 {QStringLiteral("127.0.1.1"), QStringLiteral("127.0.1.2"), QStringLiteral("127.0.1.3")}, 2));
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.3")));
-        QCOMPARE(w->session().roleText(),
-                 QStringLiteral("a Player (The controls are disabled, only host may edit)"));
+        QCOMPARE(w->roleText(), QStringLiteral("a Player (The controls are disabled, only host may edit)"));
         QVERIFY(w->session().isPlayer());
         const QList<QWidget*> disabled = {
             control<SpinBox>(w, "Gravity"),    control<SpinBox>(w, "Mineac"),
@@ -154,8 +153,7 @@ private slots:
         TestSupport::writeGameFolder(dir.path(), game);
         auto w = TestSupport::openWindow(dir.path(), QHostAddress(QStringLiteral("127.0.1.1")));
         QCOMPARE(control<QComboBox>(w, "teams")->count(), 6);
-        QCOMPARE(w->session().roleText(),
-                 QStringLiteral("a Player (The controls are disabled, only host may edit)"));
+        QCOMPARE(w->roleText(), QStringLiteral("a Player (The controls are disabled, only host may edit)"));
         QCOMPARE(memoLines(*w).value(1), QStringLiteral("Welcome to vorn chat, your ip is "));
     }
 
@@ -197,7 +195,7 @@ private slots:
         if (setup != u"registry"_qs) options.gameDir = folder;
         options.listen = QHostAddress(QStringLiteral("127.0.1.9"));
         MainWindow w(options);
-        w.Terminate = [] {};
+        w.setTerminate([] {});
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 

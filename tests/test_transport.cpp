@@ -3,7 +3,8 @@
 // sender sees and their order, and a server that shrugs off bad peers.
 #include "core/error.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
+#include "core/net/messageserver.h"
 #include "core/net/refusalnotices.h"
 #include "core/net/senderpolicy.h"
 #include "support/unprivileged.h"
@@ -39,28 +40,30 @@ struct Received
 };
 
 // A server of the program on ServerAddress:port that takes messages from ClientAddress.
-std::unique_ptr<TNMMSGServ> makeServer(quint16 port, Received* into, int timeOut = 8000,
-                                       const QHostAddress& address = ServerAddress)
+std::unique_ptr<MessageServer> makeServer(quint16 port, Received* into, int timeOut = 8000,
+                                          const QHostAddress& address = ServerAddress)
 {
-    auto server = std::make_unique<TNMMSGServ>();
-    server->Port = port;
-    server->TimeOut = timeOut;
+    auto server = std::make_unique<MessageServer>(port);
+    server->setTimeOut(timeOut);
     server->setSenderPolicy(SenderPolicy::create({ClientAddress.toString()}, false));
-    server->OnMSG = [into](const QByteArray& from, const QByteArray& msg, const QHostAddress&) {
+    server->setMessageHandler([into](const QByteArray& from, const QByteArray& msg, const QHostAddress&) {
         into->messages.append({from, msg});
-    };
-    server->OnRefused = [into](const QHostAddress& peer, int port) { into->refusals.append({peer, port}); };
+    });
+    server->setRefusalHandler([into](const QHostAddress& peer, int port) {
+        into->refusals.append({peer, port});
+    });
     if (!server->listen(address)) qWarning("cannot listen on %s:%d", qPrintable(address.toString()), port);
     return server;
 }
 
-std::unique_ptr<TNMMsg> makeClient(quint16 port, const QHostAddress& to = ServerAddress, int timeOut = 8000)
+std::unique_ptr<MessageClient> makeClient(quint16 port, const QHostAddress& to = ServerAddress,
+                                          int timeOut = 8000)
 {
-    auto client = std::make_unique<TNMMsg>();
-    client->Host = to.toString();
-    client->Port = port;
-    client->TimeOut = timeOut;
-    client->LocalAddress = ClientAddress;
+    auto client = std::make_unique<MessageClient>();
+    client->setHost(to.toString());
+    client->setPort(port);
+    client->setTimeOut(timeOut);
+    client->setLocalAddress(ClientAddress);
     return client;
 }
 
@@ -228,8 +231,8 @@ private slots:
         QFETCH(QByteArray, wire);
         RawServer peer(47101, static_cast<int>(wire.size()));
         auto client = makeClient(47101);
-        client->FromName = from;
-        QCOMPARE(client->SendMsg(msg), Ack);
+        client->setSenderField(from);
+        QCOMPARE(client->send(msg), Ack);
         QCOMPARE(peer.received, wire);
         QCOMPARE(peer.peer, ClientAddress); // made from the client's own address
         QTRY_VERIFY_WITH_TIMEOUT(!peer.socket || peer.socket->state() != QAbstractSocket::ConnectedState,
@@ -269,7 +272,7 @@ private slots:
         Received got;
         QStringList order;
         auto server = makeServer(47103, &got);
-        server->OnMSG = [&](const QByteArray&, const QByteArray& msg, const QHostAddress&) {
+        server->setMessageHandler([&](const QByteArray&, const QByteArray& msg, const QHostAddress&) {
             order << QString::fromLatin1(msg) + QStringLiteral(" begins");
             if (msg == "first") {
                 // The GUI thread is inside this handler, yet the next message is acknowledged at once.
@@ -277,7 +280,7 @@ private slots:
                 order << QStringLiteral("second acknowledged: ") + QString::fromLatin1(reply.bytes);
             }
             order << QString::fromLatin1(msg) + QStringLiteral(" ends");
-        };
+        });
         {
             // A handler of the window is running: messages are acknowledged but wait.
             Inbox::BusyScope handlerRunning;
@@ -299,24 +302,25 @@ private slots:
     {
         auto client = makeClient(47104, Nowhere);
         QStringList events;
-        client->OnConnectionFailed = [&] { events << QStringLiteral("OnConnectionFailed"); };
+        QObject::connect(client.get(), &MessageClient::connectionFailed,
+                         [&] { events << QStringLiteral("connectionFailed"); });
         QElapsedTimer elapsed;
         elapsed.start();
         try {
-            client->SendMsg("hello");
+            client->send("hello");
             events << QStringLiteral("sent");
         } catch (const QuillError& e) {
             events << e.text();
         }
         QVERIFY2(elapsed.elapsed() < 4000, "a refused connect does not wait for the time-out");
         QCOMPARE(events,
-                 (QStringList{QStringLiteral("OnConnectionFailed"), QStringLiteral("Connection Failed")}));
+                 (QStringList{QStringLiteral("connectionFailed"), QStringLiteral("Connection Failed")}));
 
         // The same client sends again at once once someone listens there.
         Received got;
         auto server = makeServer(47104, &got, 8000, Nowhere);
         QVERIFY(server->isListening());
-        QCOMPARE(client->SendMsg("again"), Ack);
+        QCOMPARE(client->send("again"), Ack);
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 1, 3000);
         QCOMPARE(got.messages.at(0).second, QByteArray("again"));
     }
@@ -328,11 +332,11 @@ private slots:
         QVERIFY(listener.ok);
         auto client = makeClient(47105, silent, 300);
         bool notified = false;
-        client->OnConnectionFailed = [&] { notified = true; };
+        QObject::connect(client.get(), &MessageClient::connectionFailed, [&] { notified = true; });
         QElapsedTimer elapsed;
         elapsed.start();
         try {
-            client->SendMsg("x");
+            client->send("x");
             QFAIL("sent to a peer that never accepts");
         } catch (const QuillError& e) {
             QCOMPARE(e.text(), QStringLiteral("Connection Timed out"));
@@ -343,9 +347,9 @@ private slots:
         // The attempt was abandoned: the client is free for the next send.
         Received got;
         auto server = makeServer(47106, &got);
-        client->Host = ServerAddress.toString();
-        client->Port = 47106;
-        QCOMPARE(client->SendMsg("next"), Ack);
+        client->setHost(ServerAddress.toString());
+        client->setPort(47106);
+        QCOMPARE(client->send("next"), Ack);
     }
 
     void sendFailuresBeforeConnecting()
@@ -353,11 +357,11 @@ private slots:
         RawServer peer(47107, 1);
         auto client = makeClient(47107);
         bool notified = false;
-        client->OnConnectionFailed = [&] { notified = true; };
+        QObject::connect(client.get(), &MessageClient::connectionFailed, [&] { notified = true; });
         const auto failure = [&](const QByteArray& from, const QByteArray& msg) {
-            client->FromName = from;
+            client->setSenderField(from);
             try {
-                client->SendMsg(msg);
+                client->send(msg);
             } catch (const QuillError& e) {
                 return e.text();
             }
@@ -366,7 +370,7 @@ private slots:
         QCOMPARE(failure("x", QByteArray(10000, 'm')), QStringLiteral("10040:Message too long"));
         QCOMPARE(failure(QByteArray(10000, 'n'), "m"), QStringLiteral("10040:Message too long"));
         QCOMPARE(peer.connections, 0);
-        client->Host.clear();
+        client->setHost(QString());
         QCOMPARE(failure("x", "m"), QStringLiteral("Null Remote Address"));
         QVERIFY(!notified);
     }
@@ -387,11 +391,11 @@ private slots:
         QFETCH(QString, local);
         QFETCH(QString, text);
         auto client = makeClient(47117, QHostAddress(host));
-        client->LocalAddress = QHostAddress(local);
+        client->setLocalAddress(QHostAddress(local));
         bool notified = false;
-        client->OnConnectionFailed = [&] { notified = true; };
+        QObject::connect(client.get(), &MessageClient::connectionFailed, [&] { notified = true; });
         try {
-            client->SendMsg("x");
+            client->send("x");
             QFAIL("sent");
         } catch (const QuillError& e) {
             QCOMPARE(e.text(), text);
@@ -407,14 +411,14 @@ private slots:
         // The peer holds back its answer; meanwhile another handler uses the same client.
         peer.onComplete = [&](QTcpSocket* s) {
             try {
-                client->SendMsg("nested");
+                client->send("nested");
                 nested = QStringLiteral("sent");
             } catch (const QuillError& e) {
                 nested = e.text();
             }
             s->write(Ack);
         };
-        QCOMPARE(client->SendMsg("m"), Ack);
+        QCOMPARE(client->send("m"), Ack);
         QCOMPARE(nested, QStringLiteral("Already connected"));
     }
 
@@ -444,8 +448,8 @@ private slots:
         if (!closeAfterWrite) QVERIFY(reply.closed); // the server let go (a silent peer at its time-out)
 
         auto client = makeClient(47109);
-        client->FromName = "ok";
-        QCOMPARE(client->SendMsg("fine"), Ack);
+        client->setSenderField("ok");
+        QCOMPARE(client->send("fine"), Ack);
         // The bad peer came first: had it got through, it would be first here.
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 1, 3000);
         QCOMPARE(got.messages, (QList<QPair<QByteArray, QByteArray>>{{"ok", "fine"}}));
@@ -460,13 +464,13 @@ private slots:
         // Read whole and acknowledged like any other, so an honest peer goes on with its work.
         QCOMPARE(rawExchange(47110, QByteArrayLiteral("0001a0001x"), false, stranger).bytes, Ack);
         auto client = makeClient(47110);
-        client->LocalAddress = stranger;
-        QCOMPARE(client->SendMsg("again"), Ack);
+        client->setLocalAddress(stranger);
+        QCOMPARE(client->send("again"), Ack);
         QCOMPARE(rawExchange(47110, QByteArrayLiteral("0001a0001y"), false, second).bytes, Ack);
 
         // A message from an allowed sender, sent after them, is the only one that arrives.
         auto allowed = makeClient(47110);
-        QCOMPARE(allowed->SendMsg("control"), Ack);
+        QCOMPARE(allowed->send("control"), Ack);
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 1, 3000);
         QCOMPARE(got.messages.at(0).second, QByteArray("control"));
         // One notice per address, however many messages it sent.
@@ -476,7 +480,7 @@ private slots:
         server->setSenderPolicy(nullptr);
         QCOMPARE(rawExchange(47110, QByteArrayLiteral("0001a0001z")).bytes, Ack);
         server->setSenderPolicy(SenderPolicy::create({ClientAddress.toString()}, false));
-        QCOMPARE(allowed->SendMsg("control 2"), Ack);
+        QCOMPARE(allowed->send("control 2"), Ack);
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), 2, 3000);
         QCOMPARE(got.messages.at(1).second, QByteArray("control 2"));
         QCOMPARE(got.refusals.size(), 3);
@@ -555,7 +559,7 @@ private slots:
         auto client = makeClient(47111);
         const auto send = [&] {
             try {
-                return client->SendMsg("still here");
+                return client->send("still here");
             } catch (const QuillError&) {
                 return QByteArray();
             }
@@ -606,7 +610,7 @@ private slots:
         // The window applies them all, and the server acknowledges again.
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), taken, 10000);
         auto client = makeClient(47114);
-        QCOMPARE(client->SendMsg("after"), Ack);
+        QCOMPARE(client->send("after"), Ack);
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), taken + 1, 3000);
         QCOMPARE(got.messages.last().second, QByteArray("after"));
     }
@@ -701,8 +705,7 @@ private slots:
         // The port is free again.
         auto again = makeServer(47112, &got);
         QVERIFY(again->isListening());
-        TNMMSGServ taken;
-        taken.Port = 47112;
+        MessageServer taken(47112);
         QVERIFY(!taken.listen(ServerAddress)); // a port in use: false, nothing else
     }
 };

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "core/game/setup.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
 #include "core/session/receivers.h"
@@ -15,10 +15,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using TestSupport::FakePlayer;
@@ -47,14 +49,14 @@ std::unique_ptr<GameCopy> openCopy(const QStringList& addresses, int local)
 QByteArray sendFrom(const QString& address, const QString& to, int port, const QByteArray& from,
                     const QByteArray& msg)
 {
-    TNMMsg client;
-    client.LocalAddress = QHostAddress(address);
-    client.Host = to;
-    client.Port = port;
-    client.TimeOut = 5000;
-    client.FromName = from;
+    MessageClient client;
+    client.setLocalAddress(QHostAddress(address));
+    client.setHost(to);
+    client.setPort(port);
+    client.setTimeOut(5000);
+    client.setSenderField(from);
     try {
-        return client.SendMsg(msg);
+        return client.send(msg);
     } catch (const QuillError& error) {
         return error.text().toUtf8();
     }
@@ -179,7 +181,13 @@ private slots:
             socket->write("00"); // half a length, never more
             strangers.push_back(std::move(socket));
         }
-        QTest::qWait(100);
+        // Their own pool of 4 is full: the copy closes the others at once.
+        QTRY_VERIFY_WITH_TIMEOUT(std::count_if(strangers.begin(), strangers.end(),
+                                               [](const auto& socket) {
+                                                   return socket->state() ==
+                                                          QAbstractSocket::UnconnectedState;
+                                               }) >= 32 - 4,
+                                 5000);
         QCOMPARE(sendFrom(addresses[0], addresses[1], 6712, QByteArray(1, 2), "61"), Ack);
         QTRY_COMPARE_WITH_TIMEOUT(player->session().gameData().byte(Friction), 61, 5000);
     }
@@ -222,7 +230,7 @@ private slots:
         GameSession session;
         session.setTranscript(transcript);
         QSignalSpy lines(&session, &GameSession::logged);
-        Receivers::chat(session, from, msg);
+        Receivers::showChatLine(session, from, msg);
         QCOMPARE(lines.size(), 1);
         const QString shown = lines.at(0).at(0).toString();
         QVERIFY(shown.startsWith(u'['));
@@ -250,13 +258,16 @@ private slots:
         session.setLauncher(launcher);
         session.load();
         QSignalSpy lines(&session, &GameSession::logged);
-        Receivers::start(session, "Go", {});
-        Receivers::start(session, "Go", {});
+        Receivers::applyStartOrTeam(session, "Go", {});
+        Receivers::applyStartOrTeam(session, "Go", {});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
-        QTest::qWait(200);
-        QFile launched(record);
-        QVERIFY(launched.open(QIODevice::ReadOnly));
-        QCOMPARE(launched.readAll().count('\n'), 1);
+        // A launch of the test's own, recorded after any the two starts made.
+        const QString marker = dir.filePath(QStringLiteral("marker.sh"));
+        QVERIFY(TestSupport::writeLauncher(marker, record));
+        QCOMPARE(QProcess::execute(marker, {QStringLiteral("marker")}), 0);
+        const QList<QByteArray> launches = TestSupport::readFile(record).trimmed().split('\n');
+        QCOMPARE(launches.size(), 2);
+        QCOMPARE(launches.last(), QByteArray("marker"));
         QCOMPARE(said(lines),
                  QStringList{u"The host started the game again; the game started here before is still "
                              u"running, so it is not started twice."_qs});

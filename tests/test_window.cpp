@@ -6,6 +6,8 @@
 #include "support/testsupport.h"
 
 #include <QAction>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,9 +42,42 @@ private slots:
             const QString window = QString::fromLatin1(row.window);
             const QObject* owner = window == w->objectName() ? w.get() : w->findChild<QWidget*>(window);
             QVERIFY2(owner, row.window);
-            QVERIFY2(owner->findChild<QObject*>(QString::fromLatin1(row.designName)), row.designName);
-            QVERIFY2(!seen.contains(window + u'/' + QString::fromLatin1(row.designName)), row.designName);
-            seen.insert(window + u'/' + QString::fromLatin1(row.designName));
+            if (row.kind == DesignNames::Row::Kind::Window) {
+                QCOMPARE(owner->metaObject()->className(), row.owner);
+            } else if (row.kind == DesignNames::Row::Kind::Control) {
+                QVERIFY2(owner->findChild<QObject*>(QString::fromLatin1(row.designName)), row.designName);
+                QVERIFY2(!seen.contains(window + u'/' + QString::fromLatin1(row.designName)), row.designName);
+                seen.insert(window + u'/' + QString::fromLatin1(row.designName));
+            }
+        }
+    }
+
+    // The owner column names what the source declares: a renamed member or
+    // handler that the table still names by its old name fails here.
+    void everyOwnerIsDeclaredInTheSource()
+    {
+        QHash<QString, QString> headers; // a class or namespace name -> the header that declares it
+        // A definition, not a forward declaration: no semicolon on its line.
+        static const QRegularExpression declaration(u"^\\s*(?:class|struct|namespace)\\s+(\\w+)[^;\\n]*$"_qs,
+                                                    QRegularExpression::MultilineOption);
+        QDirIterator it(QStringLiteral(QUILLMARK_SOURCE_DIR "/src"), {u"*.h"_qs}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto match = declaration.globalMatch(text); match.hasNext();)
+                headers[match.next().captured(1)] += text;
+        }
+        for (const DesignNames::Row& row : DesignNames::rows()) {
+            const QString owner = QString::fromLatin1(row.owner);
+            const QString scope = owner.section(u"::"_qs, 0, 0);
+            QVERIFY2(headers.contains(scope), row.owner);
+            if (row.kind == DesignNames::Row::Kind::Window) continue;
+            const QString member = owner.section(u"::"_qs, 1).section(u'[', 0, 0);
+            QVERIFY2(!member.isEmpty(), row.owner);
+            const QRegularExpression declared(u"\\b"_qs + member + u"\\b"_qs);
+            QVERIFY2(declared.match(headers.value(scope)).hasMatch(), row.owner);
         }
     }
 

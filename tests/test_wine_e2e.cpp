@@ -4,7 +4,7 @@
 // game.dat and runs the stand-in through wine, in the game folder.
 //
 // Reaches the main window only through its constructor, the control named
-// "go" (findChild) and the Terminate hook.
+// "go" (findChild) and the setTerminate hook.
 #include "core/game/gamefile.h"
 #include "core/platform/winereg.h"
 #include "support/testsupport.h"
@@ -73,7 +73,7 @@ private slots:
         options.listen = QHostAddress(u"127.0.41.1"_s);
         MainWindow window(options);
         bool ended = false;
-        window.Terminate = [&ended] { ended = true; };
+        window.setTerminate([&ended] { ended = true; });
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window, 5000));

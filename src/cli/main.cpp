@@ -6,7 +6,7 @@
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
 #include "core/game/gamelayout.h"
-#include "core/game/gamereport.h"
+#include "core/rules/gamereport.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/schemefile.h"
 #include "setupcommands.h"
@@ -158,7 +158,7 @@ int set(const Arguments& args)
         const OptionRules::Option* option = OptionRules::find(name);
         if (!option)
             throw QuillError(QStringLiteral("unknown option '") + name + QStringLiteral("' (known: ") +
-                             OptionRules::names().join(QStringLiteral(", ")) + u')');
+                             OptionRules::keys().join(QStringLiteral(", ")) + u')');
         qint64 value = 0;
         if (!parseNumber(text, &value))
             throw QuillError(u'\'' + text + QStringLiteral("' is not a number (") + name + u')');
@@ -166,7 +166,7 @@ int set(const Arguments& args)
     }
     GameImage image = GameFiles::loadForWriting(operands[0], args.isSet(Force.name));
     for (const Assignment& a : assignments)
-        OptionRules::write(image, *a.option, a.value);
+        OptionRules::write(image, *a.option, OptionRules::clamp(*a.option, a.value));
     GameFiles::save(operands[0], image);
     return 0;
 }
@@ -216,11 +216,31 @@ const std::vector<Command>& commands()
     return all;
 }
 
-const char* const Notes = "NAME is one of gravity, friction, booby_crates, rope_swings, mine_delay,\n"
-                          "girder_restriction; VALUE is brought into the option's range.\n"
-                          "A game.dat is 3,284 bytes long: set, import and scheme load refuse to write\n"
+// The text broken at blanks into lines of at most 79 characters.
+QString wrapped(const QString& text)
+{
+    QString out;
+    qsizetype lineStart = 0;
+    for (const QString& word : text.split(u' ')) {
+        if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > 79) {
+            out += u'\n';
+            lineStart = out.size();
+        } else if (out.size() > lineStart) {
+            out += u' ';
+        }
+        out += word;
+    }
+    return out + u'\n';
+}
+
+QString notes()
+{
+    return wrapped(QStringLiteral("NAME is one of ") + OptionRules::keys().join(QStringLiteral(", ")) +
+                   QStringLiteral("; VALUE is brought into the option's range.")) +
+           QStringLiteral("A game.dat is 3,284 bytes long: set, import and scheme load refuse to write\n"
                           "a file of another size, and demo to replace a game.dat, unless --force is\n"
-                          "given. COMMAND --help shows that command's usage only.\n";
+                          "given. COMMAND --help shows that command's usage only.\n");
+}
 
 void printUsage(std::FILE* to, const QStringList& forms)
 {
@@ -235,7 +255,7 @@ void printFullUsage(std::FILE* to)
         forms += command.usage;
     forms.append(QStringLiteral("--help | --version"));
     printUsage(to, forms);
-    std::fputs(Notes, to);
+    std::fputs(qPrintable(notes()), to);
 }
 
 int usageError(const QString& problem, const QStringList& forms)

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/net/listencheck.h"
 #include "core/platform/platform.h"
+#include "core/rules/optionrules.h"
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
 #include "gui/panels/aboutpanel.h"
@@ -17,6 +18,7 @@
 #include "gui/panels/teamspanel.h"
 #include "gui/panels/weaponspanel.h"
 #include "gui/widgets/accessibility.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
 #include "gui/windows/changesview.h"
@@ -45,7 +47,6 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     : QWidget(parent), mOptions(options), mCopy(new GameCopy(options.listen, this)),
       mSession(&mCopy->session())
 {
-    Terminate = [] { QCoreApplication::quit(); };
     mSession->setTranscript(options.transcript);
     mSession->setLauncher(options.launcher);
     setUpWindow();
@@ -57,7 +58,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     mStart = new StartPanel(
         context, [this] { commitPendingEdits(); }, [this] { mChat->focusView(); },
         [this] {
-            if (Terminate) Terminate();
+            if (mTerminate) mTerminate();
         });
     mSchemes = new SchemeMenu(context);
     mAbout = new AboutPanel(context);
@@ -65,15 +66,12 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     mSecret = new SecretPanel(context, *mTeams);
     mHints = new HintsPanel(context);
     mTeams->setWeapons(mWeapons);
-    connect(mWeapons, &WeaponsPanel::weaponListKey, mSecret,
-            [this](int key, Qt::KeyboardModifiers modifiers) {
-                runHandler(this, [&] { mSecret->wepsnamesKeyDown(key, modifiers); });
-            });
+    connectHandler(mWeapons, &WeaponsPanel::weaponListKey, mSecret, &SecretPanel::takeCodeKey);
     connect(mTeams, &TeamsPanel::status, mHints, &HintsPanel::setStatus);
     connect(mSession, &GameSession::messageShown, this,
             [this](const QString& text) { Dialogs::message(this, text); });
 
-    FormCreate();
+    runCreationSteps();
     addSaveAction();
     addSetupActions();
     setUpUndo();
@@ -107,13 +105,17 @@ void MainWindow::setTabOrder()
 {
     // Reading order: the team column top to bottom, then the weapons and the
     // options, then the chat panel.
-    static const char* const order[] = {"teams",   "ch",       "Worms",     "energy",       "ce",
-                                        "amountw", "enahnt",   "wepsnames", "wepamount",    "wepslide",
-                                        "Gravity", "Friction", "Boobys",    "Ropeswings",   "Mineac",
-                                        "Girdres", "Edit1",    "CheckBox1", "SpeedButton1", "Memo1"};
+    QStringList order{QStringLiteral("teams"),   QStringLiteral("ch"),        QStringLiteral("Worms"),
+                      QStringLiteral("energy"),  QStringLiteral("ce"),        QStringLiteral("amountw"),
+                      QStringLiteral("enahnt"),  QStringLiteral("wepsnames"), QStringLiteral("wepamount"),
+                      QStringLiteral("wepslide")};
+    for (const OptionRules::Option& option : OptionRules::all())
+        order.append(QString::fromLatin1(option.logName));
+    order += {QStringLiteral("Edit1"), QStringLiteral("CheckBox1"), QStringLiteral("SpeedButton1"),
+              QStringLiteral("Memo1")};
     QWidget* previous = nullptr;
-    for (const char* name : order) {
-        QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
+    for (const QString& name : std::as_const(order)) {
+        QWidget* next = findChild<QWidget*>(name);
         if (previous && next) QWidget::setTabOrder(previous, next);
         if (next) previous = next;
     }
@@ -135,30 +137,7 @@ void MainWindow::setUpWindow()
     setWindowTitle(Panel::Caption);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    pal.setColor(QPalette::WindowText, QColor(0, 255, 0));
-    pal.setColor(QPalette::Base, Qt::black);
-    pal.setColor(QPalette::AlternateBase, QColor(0, 40, 0));
-    pal.setColor(QPalette::Text, QColor(0, 255, 0));
-    pal.setColor(QPalette::Button, QColor(0, 48, 0));
-    pal.setColor(QPalette::ButtonText, QColor(0, 255, 0));
-    pal.setColor(QPalette::Highlight, QColor(0, 128, 0));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    pal.setColor(QPalette::ToolTipBase, Qt::black);
-    pal.setColor(QPalette::ToolTipText, QColor(0, 255, 0));
-    // Frames and bevels in greens, so boxes stand out on the black window.
-    pal.setColor(QPalette::Light, QColor(0, 200, 0));
-    pal.setColor(QPalette::Midlight, QColor(0, 150, 0));
-    pal.setColor(QPalette::Mid, QColor(0, 110, 0));
-    pal.setColor(QPalette::Dark, QColor(0, 90, 0));
-    pal.setColor(QPalette::Shadow, QColor(0, 60, 0));
-    // Disabled controls (a player's, or with no game loaded) in dim greens on grey, so they look it.
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(QPalette::Disabled, role, QColor(0, 110, 0));
-    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(24, 24, 24));
-    pal.setColor(QPalette::Disabled, QPalette::Button, QColor(24, 24, 24));
-    setPalette(pal);
+    setPalette(Controls::palette(palette()));
     setAutoFillBackground(true);
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setPixelSize(11);
@@ -166,7 +145,7 @@ void MainWindow::setUpWindow()
     setFixedSize(662, Height);
 }
 
-void MainWindow::FormCreate()
+void MainWindow::runCreationSteps()
 {
     setFixedWidth(OfflineWidth);
     mStart->showPictures();
@@ -192,7 +171,7 @@ void MainWindow::centre()
     }
 }
 
-void MainWindow::FormActivate()
+void MainWindow::runActivationSteps()
 {
     const GameSession::Role role = mSession->role();
     mWeapons->applyRole(role);
@@ -220,10 +199,23 @@ void MainWindow::FormActivate()
         mStart->applyRole(role);
     }
     mSession->log(QStringLiteral("Welcome to vorn chat, your ip is ") + localAddress);
-    mSession->log(QStringLiteral("and you are ") + mSession->roleText());
+    mSession->log(QStringLiteral("and you are ") + roleText());
     mSession->log(QStringLiteral("You might have to wait a bit for everyone to get here."));
     mSession->log(QStringLiteral("Thanks for using vorn :)."));
     mSession->log(QStringLiteral("Marro and Pellow."));
+}
+
+QString MainWindow::roleText() const
+{
+    switch (mSession->role()) {
+    case GameSession::Role::Host:
+        return HostRoleText;
+    case GameSession::Role::Player:
+        return PlayerRoleText;
+    case GameSession::Role::Offline:
+        break;
+    }
+    return {};
 }
 
 void MainWindow::startServers()
@@ -251,25 +243,21 @@ void MainWindow::addSetupActions()
     if (!mSession->isHost()) return;
     auto* check = new QAction(QStringLiteral("Check Players"), this);
     check->setObjectName(QStringLiteral("checkPlayers"));
-    connect(check, &QAction::triggered, this, [this] {
-        runHandler(this, [this] {
-            commitPendingEdits();
-            mCopy->checkPlayers();
-        });
+    connectHandler(check, &QAction::triggered, this, [this] {
+        commitPendingEdits();
+        mCopy->checkPlayers();
     });
     auto* send = new QAction(QStringLiteral("Send the Whole Setup"), this);
     send->setObjectName(QStringLiteral("sendWholeSetup"));
-    connect(send, &QAction::triggered, this, [this] {
-        runHandler(this, [this] {
-            commitPendingEdits();
-            mCopy->sendWholeSetup();
-        });
+    connectHandler(send, &QAction::triggered, this, [this] {
+        commitPendingEdits();
+        mCopy->sendWholeSetup();
     });
     mAbout->addToOptionsMenu(check);
     mAbout->addToOptionsMenu(send);
 }
 
-void MainWindow::FormClose()
+void MainWindow::runClosingSteps()
 {
     const QString gamePath = mSession->gamePath();
     if (!gamePath.isEmpty()) QFile::remove(gamePath + QStringLiteral("/sch.tmp"));
@@ -301,7 +289,7 @@ void MainWindow::showEvent(QShowEvent* event)
     // repeat the greeting each time.
     if (mActivated) return;
     mActivated = true;
-    runHandler(this, [this] { FormActivate(); });
+    runHandler(this, [this] { runActivationSteps(); });
     showNoGame();
 }
 
@@ -313,7 +301,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         runHandler(this, [&] { closing = confirmClose(); });
         if (!closing) return event->ignore();
         mClosed = true;
-        runHandler(this, [this] { FormClose(); });
+        runHandler(this, [this] { runClosingSteps(); });
     }
     event->accept();
 }

@@ -2,6 +2,7 @@
 
 #include "core/session/startoptions.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <functional>
 
@@ -37,8 +38,14 @@ public:
     /** The message servers listen (they start right after the window's first paint). */
     bool serversStarted() const { return mServersStarted; }
 
-    /** Ends the program without the close handling (the offline start); replaceable in tests. */
-    std::function<void()> Terminate;
+    /** How the offline start ends the program, without the close handling (tests replace it). */
+    void setTerminate(std::function<void()> terminate) { mTerminate = std::move(terminate); }
+
+    static inline const QString HostRoleText = QStringLiteral("the Host (You do all the editing :))");
+    static inline const QString PlayerRoleText =
+        QStringLiteral("a Player (The controls are disabled, only host may edit)");
+    /** The greeting's sentence for this copy's role; empty offline. */
+    QString roleText() const;
 
     /** The window's undo (offline and on the host; none on a player's copy). */
     QUndoStack* undoStack() const { return mUndo; }
@@ -51,9 +58,9 @@ protected:
 
 private:
     void setUpWindow();
-    void FormCreate();
-    void FormActivate();
-    void FormClose();
+    void runCreationSteps();
+    void runActivationSteps();
+    void runClosingSteps();
     /** Sends an edit still held in a box, as if the box were left. */
     void commitPendingEdits();
     void emergencyStart();
@@ -77,6 +84,7 @@ private:
     bool confirmClose();
 
     StartOptions mOptions;
+    std::function<void()> mTerminate = [] { QCoreApplication::quit(); };
     GameCopy* mCopy;
     GameSession* mSession;
     TeamsPanel* mTeams;

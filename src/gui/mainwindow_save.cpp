@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/platform/platform.h"
+#include "core/rules/optionrules.h"
 #include "core/session/gamesession.h"
 #include "gui/panels/aboutpanel.h"
 #include "gui/panels/hintspanel.h"
@@ -21,10 +22,9 @@ namespace {
 const QString UnsavedQuestion =
     QStringLiteral("The changes to this game are not saved in game.dat yet. Save them before closing?");
 
-// Everything that edits the game or starts it.
-const char* const GameControls[] = {"teams",      "ch",        "Worms",    "energy",  "ce",       "amountw",
-                                    "wepsnames",  "wepamount", "wepslide", "Gravity", "Friction", "Boobys",
-                                    "Ropeswings", "Mineac",    "Girdres",  "go",      "scheme"};
+// Everything that edits the game or starts it: these, and the option boxes.
+const char* const GameControls[] = {"teams",     "ch",        "Worms",    "energy", "ce",    "amountw",
+                                    "wepsnames", "wepamount", "wepslide", "go",     "scheme"};
 
 } // namespace
 
@@ -51,8 +51,13 @@ void MainWindow::loadGame()
 void MainWindow::showNoGame()
 {
     if (mSession->isLoaded()) return;
-    for (const char* name : GameControls) {
-        if (auto* control = findChild<QWidget*>(QString::fromLatin1(name))) control->setEnabled(false);
+    QStringList names;
+    for (const char* name : GameControls)
+        names.append(QString::fromLatin1(name));
+    for (const OptionRules::Option& option : OptionRules::all())
+        names.append(QString::fromLatin1(option.logName));
+    for (const QString& name : std::as_const(names)) {
+        if (auto* control = findChild<QWidget*>(name)) control->setEnabled(false);
     }
     if (auto* teams = findChild<QComboBox*>(QStringLiteral("teams")))
         teams->setEditText(QStringLiteral("No game loaded"));
@@ -70,7 +75,7 @@ void MainWindow::addSaveAction()
     }
     addAction(mSaveAction);
     mAbout->addToOptionsMenu(mSaveAction);
-    connect(mSaveAction, &QAction::triggered, this, [this] { runHandler(this, [this] { saveGame(); }); });
+    connectHandler(mSaveAction, &QAction::triggered, this, &MainWindow::saveGame);
 }
 
 void MainWindow::saveGame()

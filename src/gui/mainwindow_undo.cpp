@@ -87,8 +87,8 @@ void MainWindow::setUpUndo()
             [this](const QString& text) { mUndoAction->setText(QStringLiteral("Undo ") + text); });
     connect(mUndo, &QUndoStack::redoTextChanged, mRedoAction,
             [this](const QString& text) { mRedoAction->setText(QStringLiteral("Redo ") + text); });
-    connect(mUndoAction, &QAction::triggered, this, [this] { runHandler(this, [this] { undoEdit(); }); });
-    connect(mRedoAction, &QAction::triggered, this, [this] { runHandler(this, [this] { redoEdit(); }); });
+    connectHandler(mUndoAction, &QAction::triggered, this, &MainWindow::undoEdit);
+    connectHandler(mRedoAction, &QAction::triggered, this, &MainWindow::redoEdit);
     recordEdits();
     // A box's own undo of its typing comes first: see eventFilter.
     qApp->installEventFilter(this);

@@ -2,7 +2,7 @@
 // "listening", "not listening", or the error it raised (exit status 3).
 // The transport tests run it where the system gives no further thread.
 #include "core/error.h"
-#include "core/net/nmmsg.h"
+#include "core/net/messageserver.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -11,8 +11,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3) return 2;
-    TNMMSGServ server;
-    server.Port = QByteArray(argv[2]).toInt();
+    MessageServer server(QByteArray(argv[2]).toInt());
     try {
         std::puts(server.listen(QHostAddress(QString::fromLatin1(argv[1]))) ? "listening" : "not listening");
         return 0;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
@@ -59,6 +60,41 @@ GameImage readGameFolder(const QString& folder)
     return GameFile::load(GameFile::pathFor(folder));
 }
 
+Random::Random()
+{
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("QUILLMARK_TEST_SEED").toUInt(&given);
+    mSeed = given ? seed : QRandomGenerator::system()->generate();
+    mGenerator.seed(mSeed);
+}
+
+Random::~Random()
+{
+    if (QTest::currentTestFailed())
+        qWarning("random inputs from seed %u: QUILLMARK_TEST_SEED=%u repeats them", mSeed, mSeed);
+}
+
+QByteArray Random::bytes(int size)
+{
+    QByteArray data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(mGenerator.bounded(256));
+    return data;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen,
                                        const QString& logon)
 {
@@ -67,7 +103,7 @@ std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress
     options.logon = logon;
     options.listen = listen;
     auto window = std::make_unique<MainWindow>(options);
-    window->Terminate = [] {};
+    window->setTerminate([] {});
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get(), 5000)) qWarning("window not active");

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QListWidget>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -35,6 +36,35 @@ QString writeGameFolder(const QString& folder, const GameImage& image);
 
 /** Reads <folder>/data/game.dat. */
 GameImage readGameFolder(const QString& folder);
+
+/**
+ * Random inputs for one test function, from a seed: QUILLMARK_TEST_SEED when
+ * set, else a fresh one. When the function fails, the seed is printed, so
+ * the same inputs can be tried again.
+ */
+class Random
+{
+public:
+    Random();
+    ~Random();
+    Random(const Random&) = delete;
+    Random& operator=(const Random&) = delete;
+
+    quint32 seed() const { return mSeed; }
+    /** A number from lowest to below highest. */
+    int bounded(int lowest, int highest) { return mGenerator.bounded(lowest, highest); }
+    /** size random bytes. */
+    QByteArray bytes(int size);
+
+private:
+    quint32 mSeed;
+    QRandomGenerator mGenerator;
+};
+
+/** The bytes of the file at path; empty when it cannot be read. */
+QByteArray readFile(const QString& path);
+/** Makes bytes the whole file at path (creating its folders); false when that fails. */
+bool writeFile(const QString& path, const QByteArray& bytes);
 
 /** Opens the main window on the game in folder, shown (and so activated), listening on listen. */
 std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress& listen,

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtEndian>
 
+#include "support/testsupport.h"
+
 namespace FakePrograms {
 
 /** Writes a file that starts as a Windows program for machine (0x14c 32-bit, 0x8664 64-bit). */
@@ -20,27 +22,15 @@ inline bool writeWindowsProgram(const QString& path, quint16 machine)
     qToLittleEndian<quint32>(64, bytes.data() + 0x3c);
     bytes.replace(64, 4, QByteArray("PE\0\0", 4));
     qToLittleEndian<quint16>(machine, bytes.data() + 68);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return TestSupport::writeFile(path, bytes);
 }
 
 /** Writes an executable shell script. */
 inline bool writeScript(const QString& path, const QByteArray& body)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!TestSupport::writeFile(path, "#!/bin/sh\n" + body + '\n')) return false;
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + body + '\n') < 0) return false;
-    file.close();
     return file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
-}
-
-/** Writes a file with the given bytes (creating its folders). */
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 /**
@@ -53,9 +43,10 @@ inline bool makeWine(const QString& root, bool with32, const QByteArray& body = 
     const QByteArray script =
         "if [ \"$1\" = --version ]; then echo 'wine-9.0 (stand-in)'; exit 0; fi\n" + body;
     return writeScript(root + QStringLiteral("/bin/wine"), script) &&
-           writeFile(root + QStringLiteral("/lib/x86_64-linux-gnu/wine/x86_64-windows/ntdll.dll"), "MZ") &&
-           (!with32 ||
-            writeFile(root + QStringLiteral("/lib/i386-linux-gnu/wine/i386-windows/ntdll.dll"), "MZ"));
+           TestSupport::writeFile(
+               root + QStringLiteral("/lib/x86_64-linux-gnu/wine/x86_64-windows/ntdll.dll"), "MZ") &&
+           (!with32 || TestSupport::writeFile(
+                           root + QStringLiteral("/lib/i386-linux-gnu/wine/i386-windows/ntdll.dll"), "MZ"));
 }
 
 } // namespace FakePrograms

@@ -18,7 +18,7 @@ static_assert(Size == 1 + TeamBytes + int(OptionOffsets.size()));
 
 QByteArrayView tag()
 {
-    return QByteArrayView(Tag);
+    return QByteArrayView(TextTag);
 }
 
 // The base64 length of Size bytes.

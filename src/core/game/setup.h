@@ -21,7 +21,7 @@ constexpr int Size = 1 + GameLayout::MaxTeams * GameLayout::TeamRecordSize + 7;
 static_assert(Size == 1592);
 
 /** The tag that starts the text form; a new layout of the text gets a new tag. */
-inline constexpr char Tag[] = "QMSETUP1:";
+inline constexpr char TextTag[] = "QMSETUP1:";
 
 /** The setup bytes of image, in the order described above. */
 QByteArray bytes(const GameImage& image);

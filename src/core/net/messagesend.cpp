@@ -2,8 +2,8 @@
 
 #include "core/error.h"
 #include "core/net/framing.h"
-#include "core/net/psock.h"
 #include "core/net/sendsteps.h"
+#include "core/net/socketerrors.h"
 
 #include <QHostInfo>
 #include <QNetworkProxy>
@@ -174,9 +174,9 @@ void MessageSend::connectTo(const QHostAddress& address)
         bool ipv4 = false;
         const quint32 ip = d->local.toIPv4Address(&ipv4);
         // An IPv4 socket takes no other address.
-        if (!ipv4) return failLater(Failure::SocketError, Psock::socketErrorText(10047));
+        if (!ipv4) return failLater(Failure::SocketError, SocketErrors::socketErrorText(10047));
         if (!socket->bind(QHostAddress(ip)))
-            return failLater(Failure::SocketError, Psock::errorText(*socket));
+            return failLater(Failure::SocketError, SocketErrors::errorText(*socket));
     }
     arm(d->limits.connect);
     d->connectCalling = true;
@@ -205,13 +205,13 @@ void MessageSend::readAcknowledgement()
 
 void MessageSend::socketError(QAbstractSocket::SocketError error)
 {
-    const QString text = Psock::errorText(*d->socket);
+    const QString text = SocketErrors::errorText(*d->socket);
     switch (d->phase) {
     case Phase::Connect:
         if (error == QAbstractSocket::RemoteHostClosedError) {
             // Made and at once reset (a server that refuses us): the connect
             // itself succeeded; the reset is the write's failure.
-            fail(Failure::Reset, Psock::socketErrorText(10054));
+            fail(Failure::Reset, SocketErrors::socketErrorText(10054));
         } else if (d->connectCalling && error != QAbstractSocket::ConnectionRefusedError) {
             // The connect call itself failed (an unreachable network, say): the
             // socket's error, as any other socket call's.
@@ -229,7 +229,7 @@ void MessageSend::socketError(QAbstractSocket::SocketError error)
     case Phase::Write:
         // A peer that is gone before the message is out has reset the connection.
         if (error == QAbstractSocket::RemoteHostClosedError)
-            fail(Failure::Reset, Psock::socketErrorText(10054));
+            fail(Failure::Reset, SocketErrors::socketErrorText(10054));
         else
             fail(Failure::SocketError, text);
         break;

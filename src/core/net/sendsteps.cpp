@@ -2,8 +2,8 @@
 
 #include "core/error.h"
 #include "core/net/framing.h"
-#include "core/net/nmmsg.h"
-#include "core/net/psock.h"
+#include "core/net/messageclient.h"
+#include "core/net/socketerrors.h"
 
 #include <QHostAddress>
 
@@ -19,11 +19,11 @@ QByteArray untilZero(const QByteArray& text)
 
 } // namespace
 
-void TNMMsg::setLocalAddress(const QHostAddress& address)
+void MessageClient::setDefaultLocalAddress(const QHostAddress& address)
 {
     gLocalAddress = address;
 }
-QHostAddress TNMMsg::localAddress()
+QHostAddress MessageClient::defaultLocalAddress()
 {
     return gLocalAddress;
 }
@@ -34,7 +34,7 @@ Fields outgoing(const QByteArray& from, const QByteArray& text)
 {
     Fields fields{untilZero(from), untilZero(text)};
     if (fields.from.size() > MessageFraming::MaxField || fields.message.size() > MessageFraming::MaxField)
-        throw QuillError(Psock::socketErrorText(10040)); // "10040:Message too long"
+        throw QuillError(SocketErrors::socketErrorText(10040)); // "10040:Message too long"
     return fields;
 }
 

@@ -6,11 +6,9 @@
 #include "core/platform/winereg.h"
 
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QSettings>
-#include <QUrl>
 
 namespace Platform {
 namespace {
@@ -100,11 +98,6 @@ void writeLastGame()
 qint64 startGame(const QString& gameFolder, const QString& launcher)
 {
     return GameStart::start({gameFolder, launcher, QProcessEnvironment::systemEnvironment()});
-}
-
-void openUrl(const QString& url)
-{
-    QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace Platform

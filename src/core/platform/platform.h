@@ -49,7 +49,4 @@ bool isRunning(qint64 processId);
  */
 void removeInstallerLeftovers(const QString& gameFolder);
 
-/** Opens a web page in the user's browser. */
-void openUrl(const QString& url);
-
 } // namespace Platform

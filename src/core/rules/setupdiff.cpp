@@ -10,11 +10,6 @@ using namespace GameLayout;
 namespace SetupDiff {
 namespace {
 
-// The captions of the option boxes, in the order of OptionRules::all().
-const char* const OptionCaptions[] = {
-    "Gravity", "Friction", "Booby Crates", "Repeat Swings", "Mine Activation Delay", "Girder Restriction",
-};
-
 QString controllerText(int controller)
 {
     return GameImage::isComputerController(controller)
@@ -36,13 +31,12 @@ public:
 
     void options()
     {
-        const auto& all = OptionRules::all();
-        for (int i = 0; i < int(all.size()); ++i) {
-            const int before = OptionRules::read(mA, all[size_t(i)]);
-            const int after = OptionRules::read(mB, all[size_t(i)]);
+        for (const OptionRules::Option& option : OptionRules::all()) {
+            const int before = OptionRules::read(mA, option);
+            const int after = OptionRules::read(mB, option);
             if (before != after)
-                add(Field::Option, -1, i, QStringLiteral("Options"), QString::fromLatin1(OptionCaptions[i]),
-                    QString::number(before), QString::number(after));
+                add(Field::Option, -1, option.tag - 1, QStringLiteral("Options"),
+                    QString::fromLatin1(option.name), QString::number(before), QString::number(after));
         }
     }
 

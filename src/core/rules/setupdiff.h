@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The differences between the setups of two games (see core/game/setup.h),
-// field by field, in the words of the main window: options by their captions,
+// field by field, in the words of the main window: options by their names,
 // weapons by name, teams numbered from 1 with their name. Per-team fields count
 // only for the team slots in use in either game (below the larger TeamCount);
 // the player table and LocalPlayerIndex are not part of a setup.

@@ -436,10 +436,7 @@ private:
             if (!option) unknown(key);
             // Any value the bytes can hold: a file may carry what the boxes would not allow.
             const qint64 value = whole(it.value(), key, option->twoBytes ? 65535 : 255);
-            if (option->twoBytes)
-                image.setWord(option->offset, int(value));
-            else
-                image.setByte(option->offset, int(value));
+            OptionRules::write(image, *option, int(value));
         }
     }
 };
@@ -473,7 +470,7 @@ QByteArray exportText(const GameImage& image)
         teams.add(team(image, k));
     Node& options = root.add("options", Node::object());
     for (const OptionRules::Option& option : OptionRules::all())
-        options.add(option.name, Node::integer(OptionRules::read(image, option)));
+        options.add(option.key, Node::integer(OptionRules::read(image, option)));
     return write(root, 0) + '\n';
 }
 

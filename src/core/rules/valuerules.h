@@ -14,7 +14,8 @@ int clamp(int value, int minimum, int maximum);
 /** Decimal text of an integer, as messages carry numbers. */
 QString number(int value);
 
-/** The usual text-to-integer conversion; nullopt when the text is not a whole number. */
+/** The usual text-to-integer conversion into *value; false (value untouched) when the text is not a whole
+ * number. */
 bool toInt(const QString& text, int* value);
 
 /** "worm" for a difference of 0 or 1, "worms" above. */

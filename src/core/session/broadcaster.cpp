@@ -26,7 +26,7 @@ Broadcaster::Broadcaster(GameSession& session, Delivery& delivery, QObject* pare
     connect(&session, &GameSession::energyEdited, this,
             [this, tell](int team, int row, const QString& typed) {
                 forTeam(team);
-                tell(Catalogue::energy(row, typed.toLatin1()));
+                tell(Catalogue::wormEnergy(row, typed.toLatin1()));
             });
     connect(&session, &GameSession::humanTeamAdded, this,
             [tell](int player) { tell(Catalogue::humanTeamAdded(player)); });

@@ -56,12 +56,12 @@ Message weaponStock(int weapon, int value)
 
 Message wormCount(int before, int after)
 {
-    return {Worms, number(before), number(after)};
+    return {WormCounts, number(before), number(after)};
 }
 
-Message energy(int row, const QByteArray& typed)
+Message wormEnergy(int row, const QByteArray& typed)
 {
-    return {Energy, number(row), typed};
+    return {Energies, number(row), typed};
 }
 
 Message teamChosen(int team)
@@ -88,7 +88,7 @@ QList<Message> replay(const GameImage& game, int team)
             const int value = row < WormRecords ? game.wormEnergy(k, row)
                                                 : game.weaponStock(k, row == WormRecords ? NinthWormWeapon
                                                                                          : TenthWormWeapon);
-            messages.append(energy(row, number(value)));
+            messages.append(wormEnergy(row, number(value)));
         }
         if (GameImage::isComputerController(game.teamController(k)))
             messages.append(computerStrengthEdited(game.teamController(k) - ComputerStrengthBase));

@@ -11,7 +11,7 @@
 // that turns a change into the two fields. Numbers travel as decimal text.
 namespace Catalogue {
 
-enum Channel { Chat, Changes, Start, Weapons, Worms, Energy, Setup, ChannelCount };
+enum Channel { Chat, Changes, Start, Weapons, WormCounts, Energies, Setup, ChannelCount };
 
 /** The TCP port of a channel. */
 quint16 port(Channel channel);
@@ -51,7 +51,7 @@ Message weaponStock(int weapon, int value);
 /** The worm count of the host's team went from before to after. */
 Message wormCount(int before, int after);
 /** A worm's energy, as typed (the players read it as a number). */
-Message energy(int row, const QByteArray& typed);
+Message wormEnergy(int row, const QByteArray& typed);
 /** The team the following changes are for. */
 Message teamChosen(int team);
 /** Every copy writes game.dat and starts the game. */

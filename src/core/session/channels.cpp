@@ -1,6 +1,6 @@
 #include "core/session/channels.h"
 
-#include "core/net/nmmsg.h"
+#include "core/net/messageserver.h"
 #include "core/net/senderpolicy.h"
 #include "core/session/gamesession.h"
 #include "core/session/receivers.h"
@@ -38,27 +38,28 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
 {
     for (int c = 0; c < Catalogue::ChannelCount; ++c) {
         const auto channel = static_cast<Channel>(c);
-        auto* server = new TNMMSGServ(this);
+        auto* server = new MessageServer(Catalogue::port(channel), this);
         server->setObjectName(QString::fromLatin1(Servers[static_cast<size_t>(c)].name));
-        server->Port = Catalogue::port(channel);
-        server->TimeOut = Servers[static_cast<size_t>(c)].timeOut;
-        server->OnRefused = [this, channel](const QHostAddress& peer, int port) {
-            noteRefused(channel, peer, port);
-        };
+        server->setTimeOut(Servers[static_cast<size_t>(c)].timeOut);
+        server->setRefusalHandler(
+            [this, channel](const QHostAddress& peer, int port) { noteRefused(channel, peer, port); });
         mServers[static_cast<size_t>(c)] = server;
     }
     using CatalogueReceiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
     const std::pair<Channel, CatalogueReceiver> receivers[] = {
-        {Catalogue::Chat, &Receivers::chat},   {Catalogue::Changes, &Receivers::changes},
-        {Catalogue::Start, &Receivers::start}, {Catalogue::Weapons, &Receivers::weapons},
-        {Catalogue::Worms, &Receivers::worms}, {Catalogue::Energy, &Receivers::energy},
+        {Catalogue::Chat, &Receivers::showChatLine},
+        {Catalogue::Changes, &Receivers::applyChange},
+        {Catalogue::Start, &Receivers::applyStartOrTeam},
+        {Catalogue::Weapons, &Receivers::applyWeaponStock},
+        {Catalogue::WormCounts, &Receivers::applyWormCount},
+        {Catalogue::Energies, &Receivers::applyEnergy},
     };
     for (const auto& [channel, receiver] : receivers)
         setReceiver(channel, [this, receiver](const QByteArray& f, const QByteArray& m, const QHostAddress&) {
             receiver(mSession, f, m);
         });
     // Until told otherwise, no server takes messages from anyone.
-    for (TNMMSGServ* server : mServers)
+    for (MessageServer* server : mServers)
         server->setSenderPolicy(SenderPolicy::refuseAll());
 }
 
@@ -67,22 +68,22 @@ ChannelSet::~ChannelSet() = default;
 void ChannelSet::listen()
 {
     mUnbound.clear();
-    for (TNMMSGServ* server : mServers) {
-        if (!server->listen(mListen)) mUnbound.append(QString::number(server->Port));
+    for (MessageServer* server : mServers) {
+        if (!server->listen(mListen)) mUnbound.append(QString::number(server->port()));
     }
     mListening = true;
 }
 
 void ChannelSet::setReceiver(Channel channel, Receiver receiver)
 {
-    mServers[channel]->OnMSG = std::move(receiver);
+    mServers[channel]->setMessageHandler(std::move(receiver));
 }
 
 void ChannelSet::applySenderPolicies()
 {
     // An offline copy takes no messages at all.
     if (!mSession.pristine().isNetworkGame()) {
-        for (TNMMSGServ* server : mServers)
+        for (MessageServer* server : mServers)
             server->setSenderPolicy(SenderPolicy::refuseAll());
         return;
     }
@@ -98,8 +99,8 @@ void ChannelSet::applySenderPolicies()
     const auto chat = SenderPolicy::create(players, isHost, own, players.at(0), isHost);
     const auto host = SenderPolicy::create({players.at(0)}, isHost, own, players.at(0), isHost);
     mServers[Catalogue::Chat]->setSenderPolicy(chat);
-    for (Channel c :
-         {Catalogue::Changes, Catalogue::Start, Catalogue::Weapons, Catalogue::Worms, Catalogue::Energy})
+    for (Channel c : {Catalogue::Changes, Catalogue::Start, Catalogue::Weapons, Catalogue::WormCounts,
+                      Catalogue::Energies})
         mServers[c]->setSenderPolicy(host);
     mServers[Catalogue::Setup]->setSenderPolicy(
         isHost ? SenderPolicy::create(players.mid(1), false)

@@ -10,7 +10,7 @@
 #include <functional>
 
 class GameSession;
-class TNMMSGServ;
+class MessageServer;
 
 // The message servers of a copy, one per channel of the catalogue, with the
 // senders each accepts and the receivers each feeds.
@@ -32,7 +32,7 @@ public:
     /** Sets who may send to each server, from the session's player table and role. */
     void applySenderPolicies();
 
-    TNMMSGServ* server(Channel channel) const { return mServers[channel]; }
+    MessageServer* server(Channel channel) const { return mServers[channel]; }
     using Receiver =
         std::function<void(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)>;
     /** Where received messages of a channel go (the receivers by default). */
@@ -43,7 +43,7 @@ private:
 
     GameSession& mSession;
     QHostAddress mListen;
-    std::array<TNMMSGServ*, Catalogue::ChannelCount> mServers{};
+    std::array<MessageServer*, Catalogue::ChannelCount> mServers{};
     QStringList mUnbound;
     bool mListening = false;
 };

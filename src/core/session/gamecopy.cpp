@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "core/net/framing.h"
-#include "core/net/psock.h"
+#include "core/net/socketerrors.h"
 #include "core/session/broadcaster.h"
 #include "core/session/catalogue.h"
 #include "core/session/channels.h"
@@ -52,7 +52,7 @@ bool GameCopy::isListening() const
 void GameCopy::sendChat(const QString& text)
 {
     const QByteArray line = text.toLatin1();
-    if (line.size() > MessageFraming::MaxField) throw QuillError(Psock::socketErrorText(10040));
+    if (line.size() > MessageFraming::MaxField) throw QuillError(SocketErrors::socketErrorText(10040));
     // No local echo: this copy is among the players, so its own server shows the line.
     const Catalogue::Message message{Catalogue::Chat, mSession->logon().toLatin1(), line};
     for (int p = 0; p < mSession->playerCount(); ++p)

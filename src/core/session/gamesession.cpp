@@ -59,9 +59,9 @@ void GameSession::save()
 {
     // A game that could not be loaded is no game: zeros must not become one.
     if (!mLoaded) throw QuillError(NoGameLoaded);
-    emit aboutToSave();
     GameFile::save(gameDataFile(), mGameData);
     mSaved = mGameData;
+    emit saved();
 }
 
 void GameSession::openGame()
@@ -98,19 +98,6 @@ void GameSession::decideRole()
         mRole = localPlayerIndex() == 0 ? Role::Host : Role::Player;
 }
 
-QString GameSession::roleText() const
-{
-    switch (mRole) {
-    case Role::Host:
-        return HostRoleText;
-    case Role::Player:
-        return PlayerRoleText;
-    case Role::Offline:
-        break;
-    }
-    return {};
-}
-
 void GameSession::setSelectedTeam(int team)
 {
     if (GameImage::validTeam(team)) mSelectedTeam = team;
@@ -121,14 +108,9 @@ void GameSession::setHostTeam(int team)
     if (GameImage::validTeam(team)) mHostTeam = team;
 }
 
-QString GameSession::teamItemText(int k) const
+QString GameSession::teamLogName(int k) const
 {
     return k >= 0 && k < mGameData.usedTeamCount() ? mPristine.teamName(k) : QString();
-}
-
-QString GameSession::selectedTeamText() const
-{
-    return mShownTeam >= 0 ? teamItemText(mShownTeam) : mPristine.teamName(mSelectedTeam);
 }
 
 QString GameSession::wormRowName(int k, int row) const
@@ -146,13 +128,7 @@ void GameSession::setOption(int tag, int value)
 {
     const OptionRules::Option* option = OptionRules::byTag(tag);
     if (!option) return;
-    if (option->twoBytes) {
-        // High byte first, as the box always stored it: value div 256, truncated toward zero.
-        mGameData.setByte(option->offset + 1, value / 256);
-        mGameData.setByte(option->offset, value);
-    } else {
-        mGameData.setByte(option->offset, value);
-    }
+    OptionRules::write(mGameData, *option, value);
     emit optionChanged(tag);
     touched();
 }
@@ -198,19 +174,33 @@ void GameSession::setTeamController(int team, int value)
     touched();
 }
 
-bool GameSession::addTeam(TeamKind kind, bool adding, int strength)
+bool GameSession::appendTeam()
 {
     const int count = mGameData.teamCount();
-    if (adding && count >= MaxTeams) {
+    if (count >= MaxTeams) {
         tell(SixTeamsMax);
         return false;
     }
-    if (kind == TeamKind::Computer)
-        mGameData.setByte(teamController(adding ? count : mSelectedTeam), strength + ComputerStrengthBase);
-    if (adding) mGameData.setByte(TeamCount, count + 1);
+    mGameData.setByte(TeamCount, count + 1);
     emit teamsChanged();
     touched();
     return true;
+}
+
+bool GameSession::appendComputerTeam(int strength)
+{
+    const int count = mGameData.teamCount();
+    if (count >= MaxTeams) {
+        tell(SixTeamsMax);
+        return false;
+    }
+    mGameData.setByte(teamController(count), strength + ComputerStrengthBase);
+    return appendTeam();
+}
+
+void GameSession::setComputerStrength(int team, int strength)
+{
+    setTeamController(team, strength + ComputerStrengthBase);
 }
 
 void GameSession::applyScheme(const QByteArray& scheme)

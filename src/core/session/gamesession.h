@@ -9,21 +9,19 @@
 #include <QStringList>
 
 // One game being edited: the working image of game.dat and the image as
-// loaded, the players and this copy's role, and the teams the editors and the
+// loaded, the players and this copy's role, and the teams the edits and the
 // host's messages work on. Every change of the working image goes through a
 // setter here, which applies the value rules and says what changed, so the
 // windows only redraw and the receivers of the host's messages need no window.
+// What only a window shows (which team its list shows, its sentences) is the
+// window's.
 class GameSession : public QObject
 {
     Q_OBJECT
 
 public:
     enum class Role { Offline, Host, Player };
-    enum class TeamKind { Human, Computer };
 
-    static inline const QString HostRoleText = QStringLiteral("the Host (You do all the editing :))");
-    static inline const QString PlayerRoleText =
-        QStringLiteral("a Player (The controls are disabled, only host may edit)");
     static inline const QString SixTeamsMax = QStringLiteral("Unable to add team , 6 teams max.");
     static inline const QString NoGameLoaded =
         QStringLiteral("No game is loaded, so nothing is written to game.dat");
@@ -81,30 +79,23 @@ public:
     Role role() const { return mRole; }
     bool isHost() const { return mRole == Role::Host; }
     bool isPlayer() const { return mRole == Role::Player; }
-    /** The greeting's sentence for the role; empty offline. */
-    QString roleText() const;
 
-    // ---- Teams the editors work on ----
-    /** The team whose worms, controller and weapons the editors show and change. */
+    // ---- Teams the edits work on ----
+    /** The team whose worms, controller and weapons the edits change (on a player's copy, the host's). */
     int selectedTeam() const { return mSelectedTeam; }
     void setSelectedTeam(int team);
     /** The team of the host's last team message (0 until one arrives). */
     int hostTeam() const { return mHostTeam; }
     void setHostTeam(int team);
-    /** The team selected in the window's team list, or -1 when none is. */
-    int shownTeam() const { return mShownTeam; }
-    void setShownTeam(int team) { mShownTeam = team; }
-    /** The team list's item for slot k: the slot's name while k is in use, else empty. */
-    QString teamItemText(int k) const;
-    /** The name the log lines give the selected team (its name even when the list shows none). */
-    QString selectedTeamText() const;
+    /** The name the log lines give slot k: its name as loaded while k is in use, else empty. */
+    QString teamLogName(int k) const;
     /** The worm names of the worm list of team k: rows 0..7 named, the extra worms' rows empty. */
     QString wormRowName(int k, int row) const;
     /** Rows the worm list of team k shows: its worm count, at most the 10 worms there can be data for. */
     int wormRows(int k) const;
 
     // ---- Changes (each stores by the value rules and emits what changed) ----
-    /** An option by its code 1..6; a byte option keeps the low 8 bits, the girder restriction two bytes. */
+    /** An option by its code 1..6, stored as its field holds it (see OptionRules::write). */
     void setOption(int tag, int value);
     int option(int tag) const;
     void setWeaponStock(int team, int weapon, int value);
@@ -116,11 +107,12 @@ public:
      */
     void setWormEnergy(int team, int row, int value, const QString& shownText);
     void setTeamController(int team, int value);
-    /**
-     * Adds a team (adding) or sets the selected team's computer strength;
-     * at six teams an add is refused with a message and changes nothing.
-     */
-    bool addTeam(TeamKind kind, bool adding, int strength = 0);
+    /** Takes the next team slot into use as it is; at six teams refused with a message, changing nothing. */
+    bool appendTeam();
+    /** Takes the next team slot into use as a computer team of strength; at six teams refused likewise. */
+    bool appendComputerTeam(int strength);
+    /** Makes team a computer team of strength. */
+    void setComputerStrength(int team, int strength);
     /** Applies a 330-byte scheme: all six slots' stocks and the options. */
     void applyScheme(const QByteArray& scheme);
     /** Takes the edited part of image (teams, stocks, worms, options) into the working image. */
@@ -185,8 +177,8 @@ signals:
     void gameDataChanged();
     void logged(const QString& line);
     void messageShown(const QString& text);
-    /** The working image is about to be written: the team list loses its selection. */
-    void aboutToSave();
+    /** game.dat now holds the working image. */
+    void saved();
 
     // The user's completed edits (see above), with what the players must be told.
     void optionEdited(int tag, int value);
@@ -216,6 +208,5 @@ private:
     Role mRole = Role::Offline;
     int mSelectedTeam = 0;
     int mHostTeam = 0;
-    int mShownTeam = -1;
     bool mValueChanged = false;
 };

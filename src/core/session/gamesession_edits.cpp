@@ -26,7 +26,8 @@ QString wormCountLine(int before, int after, const QString& team)
 
 QString GameSession::teamText(int team) const
 {
-    return team == mSelectedTeam ? selectedTeamText() : teamItemText(team);
+    // The team the edits work on is named even when it is not in use.
+    return team == mSelectedTeam ? mPristine.teamName(team) : teamLogName(team);
 }
 
 void GameSession::finishOptionEdit(int tag, int shownValue)
@@ -34,7 +35,7 @@ void GameSession::finishOptionEdit(int tag, int shownValue)
     const OptionRules::Option* option = OptionRules::byTag(tag);
     if (option && mValueChanged && isNetworkGame()) {
         emit optionEdited(tag, shownValue);
-        log(QStringLiteral(">>>>You Changed ") + QString::fromLatin1(option->control) +
+        log(QStringLiteral(">>>>You Changed ") + QString::fromLatin1(option->logName) +
             QStringLiteral(" to ") + number(shownValue));
     }
     mValueChanged = false;
@@ -73,7 +74,7 @@ void GameSession::reportWeapon(int team, int weapon, int value)
 void GameSession::finishWormCountEdit(int before, int after)
 {
     if (isNetworkGame()) emit wormCountEdited(mSelectedTeam, before, after);
-    log(wormCountLine(before, after, selectedTeamText()));
+    log(wormCountLine(before, after, teamText(mSelectedTeam)));
 }
 
 void GameSession::changeWormCount(int team, int count)
@@ -107,13 +108,13 @@ bool GameSession::addHumanTeamFor(int player)
     emit humanTeamAdded(player);
     const int count = mGameData.teamCount();
     if (count < MaxTeams) setTeamController(count, player);
-    return addTeam(TeamKind::Human, true);
+    return appendTeam();
 }
 
 bool GameSession::addComputerTeam(int strength, const QString& typed)
 {
     log(QStringLiteral(">>>You added computer team, strength ") + typed);
-    const bool added = addTeam(TeamKind::Computer, true, strength);
+    const bool added = appendComputerTeam(strength);
     if (isNetworkGame()) emit computerTeamAdded(strength);
     return added;
 }
@@ -121,6 +122,6 @@ bool GameSession::addComputerTeam(int strength, const QString& typed)
 void GameSession::editComputerStrength(int team, int strength, const QString& typed)
 {
     log(QStringLiteral(">>>You edited computer teams strength to ") + typed);
-    if (GameImage::validTeam(team)) setTeamController(team, strength + ComputerStrengthBase);
+    if (GameImage::validTeam(team)) setComputerStrength(team, strength);
     if (isNetworkGame()) emit computerStrengthEdited(team, strength);
 }

@@ -55,12 +55,12 @@ QString wormsLine(const QString& who, qint64 oldCount, qint64 newCount, const QS
 
 namespace Receivers {
 
-void chat(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void showChatLine(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     session.log(u'[' + QString::fromLatin1(from) + QStringLiteral("] ") + QString::fromLatin1(msg));
 }
 
-void changes(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyChange(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         // A strength the controller byte cannot hold as a computer team's changes nothing.
@@ -70,19 +70,19 @@ void changes(GameSession& session, const QByteArray& from, const QByteArray& msg
         };
         if (from == "Ca1" && strengthIn(msg) > 0) {
             const int strength = strengthIn(msg);
-            session.addTeam(GameSession::TeamKind::Computer, true, strength);
+            session.appendComputerTeam(strength);
             session.log(QStringLiteral(">>>>Host Added Computer Team, Strength ") + number(strength));
         }
         if (from == "Ca0" && strengthIn(msg) > 0) {
             const int strength = strengthIn(msg);
-            session.setTeamController(session.hostTeam(), strength + ComputerStrengthBase);
+            session.setComputerStrength(session.hostTeam(), strength);
             session.log(QStringLiteral(">>>>Host Edited Computer Team to Strength ") + number(strength));
         }
         if (from == "Ha1") {
             const int player = integerOf(msg);
             const int count = session.gameData().teamCount();
             if (count < MaxTeams) session.setTeamController(count, player);
-            session.addTeam(GameSession::TeamKind::Human, true);
+            session.appendTeam();
             session.log(QStringLiteral(">>>Host Added Human Team Controlled by ") +
                         session.playerName(player));
         }
@@ -90,15 +90,15 @@ void changes(GameSession& session, const QByteArray& from, const QByteArray& msg
         const OptionRules::Option* option = OptionRules::byTag(static_cast<unsigned char>(from.at(0)));
         if (!option) return;
         // The value as the option's box holds it: brought into the box's range.
-        const int value = ValueRules::clamp(integerOf(msg), option->minimum, option->maximum);
+        const int value = OptionRules::clamp(*option, integerOf(msg));
         session.setOption(option->tag, value);
         session.setValueChanged(true);
-        session.log(QStringLiteral(">>>>Host Changed ") + QString::fromLatin1(option->control) +
+        session.log(QStringLiteral(">>>>Host Changed ") + QString::fromLatin1(option->logName) +
                     QStringLiteral(" to ") + number(value));
     });
 }
 
-void start(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyStartOrTeam(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         if (from == "Go" && session.gameRunning()) {
@@ -124,7 +124,7 @@ void start(GameSession& session, const QByteArray& from, const QByteArray& msg)
     });
 }
 
-void weapons(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyWeaponStock(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         const int weapon = integerOf(from);
@@ -133,22 +133,22 @@ void weapons(GameSession& session, const QByteArray& from, const QByteArray& msg
         const int team = session.hostTeam();
         session.setWeaponStock(team, weapon, value);
         session.log(QStringLiteral(">>>>Host Changed ") + WeaponNames().at(weapon) + QStringLiteral(" to ") +
-                    number(value) + QStringLiteral(" for team : ") + session.teamItemText(team));
+                    number(value) + QStringLiteral(" for team : ") + session.teamLogName(team));
     });
 }
 
-void worms(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyWormCount(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         const int newCount = integerOf(msg);
         const int oldCount = integerOf(from);
         const int team = session.hostTeam();
         session.setWormCount(team, newCount);
-        session.log(wormsLine(QStringLiteral(">>>>Host"), oldCount, newCount, session.teamItemText(team)));
+        session.log(wormsLine(QStringLiteral(">>>>Host"), oldCount, newCount, session.teamLogName(team)));
     });
 }
 
-void energy(GameSession& session, const QByteArray& from, const QByteArray& msg)
+void applyEnergy(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
         const int row = integerOf(from);

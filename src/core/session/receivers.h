@@ -12,16 +12,16 @@ class GameSession;
 namespace Receivers {
 
 /** Port 6711: a chat line. */
-void chat(GameSession& session, const QByteArray& from, const QByteArray& msg);
+void showChatLine(GameSession& session, const QByteArray& from, const QByteArray& msg);
 /** Port 6712: options, added computer and human teams, computer strengths. */
-void changes(GameSession& session, const QByteArray& from, const QByteArray& msg);
+void applyChange(GameSession& session, const QByteArray& from, const QByteArray& msg);
 /** Port 6744: the host's selected team ("T") and the start ("Go"). */
-void start(GameSession& session, const QByteArray& from, const QByteArray& msg);
+void applyStartOrTeam(GameSession& session, const QByteArray& from, const QByteArray& msg);
 /** Port 3077: one weapon stock of the host's team. */
-void weapons(GameSession& session, const QByteArray& from, const QByteArray& msg);
+void applyWeaponStock(GameSession& session, const QByteArray& from, const QByteArray& msg);
 /** Port 8696: the worm count of the host's team. */
-void worms(GameSession& session, const QByteArray& from, const QByteArray& msg);
+void applyWormCount(GameSession& session, const QByteArray& from, const QByteArray& msg);
 /** Port 9884: the energy of one worm of the host's team. */
-void energy(GameSession& session, const QByteArray& from, const QByteArray& msg);
+void applyEnergy(GameSession& session, const QByteArray& from, const QByteArray& msg);
 
 } // namespace Receivers

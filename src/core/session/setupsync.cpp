@@ -128,8 +128,8 @@ void SetupSync::takeSetup(const QByteArray& text)
     // Held to what the option boxes and the other messages allow, or refused whole.
     for (const OptionRules::Option& option : OptionRules::all()) {
         const int value = OptionRules::read(*setup, option);
-        if (value < option.minimum || value > option.maximum) {
-            mSession.log(QStringLiteral("Ignored the host's setup: ") + QString::fromLatin1(option.control) +
+        if (!OptionRules::inRange(option, value)) {
+            mSession.log(QStringLiteral("Ignored the host's setup: ") + QString::fromLatin1(option.logName) +
                          u' ' + QString::number(value) + QStringLiteral(" is outside ") +
                          QString::number(option.minimum) + QStringLiteral(" to ") +
                          QString::number(option.maximum) + u'.');

@@ -1,15 +1,14 @@
 // The about panel, the options menu and the web links.
 #include "gui/panels/aboutpanel.h"
 
-#include "core/platform/platform.h"
 #include "core/session/gamesession.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
 #include "gui/widgets/imagebutton.h"
 #include "gui/widgets/pictures.h"
 #include "gui/widgets/weblinks.h"
-#include "gui/windows/comment.h"
-#include "gui/windows/documentation.h"
+#include "gui/windows/commentwindow.h"
+#include "gui/windows/documentationwindow.h"
 
 #include <QAction>
 #include <QEvent>
@@ -144,14 +143,14 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
     mAuthorPage = label(mPanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
     mPanel->raise();
 
-    connect(mAboutButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::aboutClick));
-    connect(mBackButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::gobackClick));
-    connect(mOptionsButton, &ImageButton::clicked, this, guarded(this, &AboutPanel::regClick));
-    new LinkClick(mProgramPage, [this] { runHandler(window(), [this] { programPageClick(); }); });
-    new LinkClick(mAuthorPage, [this] { runHandler(window(), [this] { authorPageClick(); }); });
-    connect(mHelpForumAction, &QAction::triggered, this, guarded(this, &AboutPanel::helpForumClick));
-    connect(mDocumentationAction, &QAction::triggered, this, guarded(this, &AboutPanel::documentationClick));
-    connect(mCommentAction, &QAction::triggered, this, guarded(this, &AboutPanel::commentClick));
+    connectHandler(mAboutButton, &ImageButton::clicked, this, &AboutPanel::rollDown);
+    connectHandler(mBackButton, &ImageButton::clicked, this, &AboutPanel::rollUp);
+    connectHandler(mOptionsButton, &ImageButton::clicked, this, &AboutPanel::openOptionsMenu);
+    new LinkClick(mProgramPage, [this] { runHandler(window(), [this] { openProgramPage(); }); });
+    new LinkClick(mAuthorPage, [this] { runHandler(window(), [this] { openAuthorPage(); }); });
+    connectHandler(mHelpForumAction, &QAction::triggered, this, &AboutPanel::openHelpForum);
+    connectHandler(mDocumentationAction, &QAction::triggered, this, &AboutPanel::openDocumentation);
+    connectHandler(mCommentAction, &QAction::triggered, this, &AboutPanel::openCommentForm);
 }
 
 void AboutPanel::showPictures()
@@ -187,7 +186,7 @@ int AboutPanel::openHeight() const
     return std::max(window()->frameGeometry().height() - 25, window()->height());
 }
 
-void AboutPanel::aboutClick()
+void AboutPanel::rollDown()
 {
     // Unrolls downwards from nothing to its open height.
     const int last = openHeight();
@@ -197,43 +196,43 @@ void AboutPanel::aboutClick()
         setPanelHeight(mPanel, height);
 }
 
-void AboutPanel::gobackClick()
+void AboutPanel::rollUp()
 {
     for (int height = openHeight() - 2; height >= 0; --height)
         setPanelHeight(mPanel, height);
 }
 
-void AboutPanel::regClick()
+void AboutPanel::openOptionsMenu()
 {
     mOptionsMenu->popup(popupPoint(mOptionsButton));
 }
 
-void AboutPanel::programPageClick()
+void AboutPanel::openProgramPage()
 {
-    Platform::openUrl(WebLinks::programPage());
+    WebLinks::open(WebLinks::programPage());
 }
 
-void AboutPanel::authorPageClick()
+void AboutPanel::openAuthorPage()
 {
-    Platform::openUrl(WebLinks::authorPage());
+    WebLinks::open(WebLinks::authorPage());
 }
 
-void AboutPanel::helpForumClick()
+void AboutPanel::openHelpForum()
 {
-    Platform::openUrl(WebLinks::helpForumAddress());
+    WebLinks::open(WebLinks::helpForumAddress());
 }
 
 // Both windows are modal, but the handler does not wait for them to close:
 // waiting here would hold back the host's messages (the start among them)
 // for as long as the user reads.
-void AboutPanel::documentationClick()
+void AboutPanel::openDocumentation()
 {
-    if (!mDocumentation) mDocumentation = new Tdoc(window());
+    if (!mDocumentation) mDocumentation = new DocumentationWindow(window());
     mDocumentation->open();
 }
 
-void AboutPanel::commentClick()
+void AboutPanel::openCommentForm()
 {
-    if (!mComment) mComment = new Tbugrep(window(), mSession.logon());
+    if (!mComment) mComment = new CommentWindow(window(), mSession.logon());
     mComment->open();
 }

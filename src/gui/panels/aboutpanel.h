@@ -9,8 +9,8 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class Tbugrep;
-class Tdoc;
+class CommentWindow;
+class DocumentationWindow;
 
 // The about image and the panel it rolls down over the window, the options
 // image with its menu (help forum, documentation, comment form) and the
@@ -31,14 +31,14 @@ public:
     void addToOptionsMenu(QAction* action);
 
 private:
-    void aboutClick();
-    void gobackClick();
-    void regClick();
-    void programPageClick();
-    void authorPageClick();
-    void helpForumClick();
-    void documentationClick();
-    void commentClick();
+    void rollDown();
+    void rollUp();
+    void openOptionsMenu();
+    void openProgramPage();
+    void openAuthorPage();
+    void openHelpForum();
+    void openDocumentation();
+    void openCommentForm();
     void loadPanelPictures();
     int openHeight() const;
 
@@ -63,6 +63,6 @@ private:
     QAction* mHelpForumAction;
     QAction* mDocumentationAction;
     QAction* mCommentAction;
-    Tdoc* mDocumentation = nullptr;
-    Tbugrep* mComment = nullptr;
+    DocumentationWindow* mDocumentation = nullptr;
+    CommentWindow* mComment = nullptr;
 };

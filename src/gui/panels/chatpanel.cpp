@@ -45,12 +45,9 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
                        "player."));
     mFrame->hide();
 
-    connect(mInput, &QLineEdit::returnPressed, this,
-            [this] { runHandler(window(), [this] { Edit1KeyPress(13); }); });
-    connect(mInput, &QLineEdit::textEdited, this,
-            [this] { runHandler(window(), [this] { Edit1KeyPress(0); }); });
-    connect(mEmergencyStartButton, &QPushButton::clicked, this,
-            [this] { runHandler(window(), [this] { mEmergencyStart(); }); });
+    connectHandler(mInput, &QLineEdit::returnPressed, this, &ChatPanel::sendLine);
+    connectHandler(mInput, &QLineEdit::textEdited, this, &ChatPanel::inputEdited);
+    connectHandler(mEmergencyStartButton, &QPushButton::clicked, this, [this] { mEmergencyStart(); });
     connect(&mSession, &GameSession::logged, this, &ChatPanel::append);
     connect(&mCopy, &GameCopy::playerUnreachable, this, &ChatPanel::explainUnreachable);
 }
@@ -70,14 +67,17 @@ void ChatPanel::append(const QString& line)
     mView->appendPlainText(line);
 }
 
-void ChatPanel::Edit1KeyPress(int key)
+void ChatPanel::sendLine()
 {
-    if (key == 13) {
-        // Queued for every player at once; a line too long stays in the box with the error.
-        mCopy.sendChat(mInput->text());
-        mInput->clear();
-        mInput->setFocus();
-    }
+    // Queued for every player at once; a line too long stays in the box with the error.
+    mCopy.sendChat(mInput->text());
+    mInput->clear();
+    mInput->setFocus();
+    setCaption(Caption);
+}
+
+void ChatPanel::inputEdited()
+{
     setCaption(Caption);
 }
 

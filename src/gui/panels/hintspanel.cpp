@@ -18,7 +18,7 @@ HintsPanel::HintsPanel(const PanelContext& context) : Panel(context)
     mStatus = Controls::label(w, "stat", QString(), 8, 232, 140, 18);
     mHints = Controls::place(new QCheckBox(QStringLiteral("Enable Hints"), w), "enahnt", 8, 252, 140, 20);
     mHints->setChecked(true);
-    connect(mHints, &QCheckBox::clicked, this, guarded(this, &HintsPanel::enahntClick));
+    connectHandler(mHints, &QCheckBox::clicked, this, &HintsPanel::followHintsBox);
     w->setMouseTracking(true);
     // Every hint of the window passes here, to be shown or not.
     qApp->installEventFilter(this);
@@ -42,7 +42,7 @@ void HintsPanel::setStatus(const QString& text)
     mStatus->setText(text);
 }
 
-void HintsPanel::enahntClick()
+void HintsPanel::followHintsBox()
 {
     mHintsOn = mHints->isChecked();
 }

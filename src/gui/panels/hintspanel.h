@@ -25,7 +25,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void enahntClick();
+    void followHintsBox();
 
     QLabel* mStatus;
     QCheckBox* mHints;

@@ -11,53 +11,28 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 
-namespace {
-
-struct OptionDesign
-{
-    const char* caption;
-    int maxLength;
-    const char* hint;
-};
-
-// By option code (1 to 6).
-const std::array<OptionDesign, 6> Designs{{
-    {"Gravity :", 3,
-     "Gravity :  Percentage of normal. Affects the downward acceleration of anything that falls."},
-    {"Friction :", 3, "Friction: 0=Sticky, 100=Slippy, >100=Accelerative."},
-    {"Booby Crates :", 3,
-     "Booby Trapped Crates: The percentage weapon crates that explode when you touch them."},
-    {"Repeat Swings :", 3, "Repeat swings: A value greater than 127 is classed as infinite."},
-    {"Mine Activation Delay :", 3,
-     "Mine Activation Delay: The time in seconds between dropping a mine and the mine starting to tick."},
-    {"Girder Restriction :", 5,
-     "Girder Restriction: The maximum distance away that you can place a girder (in pixels)."},
-}};
-
-} // namespace
-
 OptionsPanel::OptionsPanel(const PanelContext& context) : Panel(context)
 {
     int y = 214;
     for (const OptionRules::Option& option : OptionRules::all()) {
         const size_t i = static_cast<size_t>(option.tag - 1);
-        const OptionDesign& design = Designs[i];
-        auto* caption = Controls::label(window(), "", QString::fromLatin1(design.caption), 198, y, 146, 22);
-        caption->setObjectName(QString::fromLatin1(option.control) + QStringLiteral("Label"));
+        // A box is named as in the window design, which is the name the log lines use.
+        auto* caption = Controls::label(window(), "", QString::fromLatin1(option.caption), 198, y, 146, 22);
+        caption->setObjectName(QString::fromLatin1(option.logName) + QStringLiteral("Label"));
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* box = Controls::place(new SpinBox(option.minimum, option.maximum, design.maxLength, window()),
-                                    option.control, 346, y, 58, 22);
-        box->setToolTip(QString::fromLatin1(design.hint));
+        auto* box = Controls::place(new SpinBox(option.minimum, option.maximum, option.maxChars, window()),
+                                    option.logName, 346, y, 58, 22);
+        box->setToolTip(QString::fromLatin1(option.hint));
         caption->setBuddy(box);
         mCaptions[i] = caption;
         mBoxes[i] = box;
         const int tag = option.tag;
-        connect(box, &SpinBox::changed, this,
-                [this, tag] { runHandler(window(), [&] { optionChange(tag); }); });
-        connect(box, &SpinBox::exited, this, [this, tag] { runHandler(window(), [&] { optionExit(tag); }); });
-        connect(box, &SpinBox::entered, this,
-                [this, tag] { mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value(); });
-        connect(box, &SpinBox::committed, this, [this, tag] {
+        connectHandler(box, &SpinBox::changed, this, [this, tag] { storeOption(tag); });
+        connectHandler(box, &SpinBox::exited, this, [this, tag] { finishOptionEdit(tag); });
+        connectHandler(box, &SpinBox::entered, this, [this, tag] {
+            mValueOnEnter[static_cast<size_t>(tag - 1)] = this->box(tag)->value();
+        });
+        connectHandler(box, &SpinBox::committed, this, [this, tag] {
             const int before = mValueOnEnter[static_cast<size_t>(tag - 1)];
             const int after = this->box(tag)->value();
             mValueOnEnter[static_cast<size_t>(tag - 1)] = after;
@@ -101,7 +76,7 @@ void OptionsPanel::commitPendingEdit()
         b->commit();
 }
 
-void OptionsPanel::optionChange(int tag)
+void OptionsPanel::storeOption(int tag)
 {
     if (mUpdating) return;
     {
@@ -111,9 +86,11 @@ void OptionsPanel::optionChange(int tag)
     mSession.setValueChanged(true);
 }
 
-void OptionsPanel::optionExit(int tag)
+void OptionsPanel::finishOptionEdit(int tag)
 {
     SpinBox* b = box(tag);
-    if (tag == 6 && b->value() > 65535) b->setValue(65535);
+    // A two-byte option (the girder restriction) goes out within its range; the others as typed.
+    const OptionRules::Option* option = OptionRules::byTag(tag);
+    if (option && option->twoBytes && b->value() > option->maximum) b->setValue(option->maximum);
     mSession.finishOptionEdit(tag, b->value());
 }

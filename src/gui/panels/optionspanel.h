@@ -30,8 +30,8 @@ signals:
     void edited(int tag, int before, int after);
 
 private:
-    void optionChange(int tag);
-    void optionExit(int tag);
+    void storeOption(int tag);
+    void finishOptionEdit(int tag);
 
     std::array<QLabel*, 6> mCaptions{};
     std::array<SpinBox*, 6> mBoxes{};

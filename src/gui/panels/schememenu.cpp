@@ -34,9 +34,9 @@ SchemeMenu::SchemeMenu(const PanelContext& context) : Panel(context)
     mLoadAction = mMenu->addAction(QStringLiteral("Load Scheme"));
     mLoadAction->setObjectName(QStringLiteral("LoadScheme1"));
 
-    connect(mButton, &ImageButton::clicked, this, guarded(this, &SchemeMenu::schemeClick));
-    connect(mSaveAction, &QAction::triggered, this, guarded(this, &SchemeMenu::saveSchemeClick));
-    connect(mLoadAction, &QAction::triggered, this, guarded(this, &SchemeMenu::loadSchemeClick));
+    connectHandler(mButton, &ImageButton::clicked, this, &SchemeMenu::openMenu);
+    connectHandler(mSaveAction, &QAction::triggered, this, &SchemeMenu::askAndSaveScheme);
+    connectHandler(mLoadAction, &QAction::triggered, this, &SchemeMenu::askAndLoadScheme);
 }
 
 void SchemeMenu::showPictures()
@@ -51,12 +51,12 @@ void SchemeMenu::applyRole(GameSession::Role role)
         w->setEnabled(offline);
 }
 
-void SchemeMenu::schemeClick()
+void SchemeMenu::openMenu()
 {
     mMenu->popup(popupPoint(mButton));
 }
 
-void SchemeMenu::saveSchemeClick()
+void SchemeMenu::askAndSaveScheme()
 {
     const QString name =
         Dialogs::saveFileName(window(), QStringLiteral("Save Scheme"), mSession.schemeFolder(), SchemeFilter);
@@ -64,7 +64,7 @@ void SchemeMenu::saveSchemeClick()
     saveScheme(name);
 }
 
-void SchemeMenu::loadSchemeClick()
+void SchemeMenu::askAndLoadScheme()
 {
     const QString name =
         Dialogs::openFileName(window(), QStringLiteral("Open Scheme"), mSession.schemeFolder(), SchemeFilter);

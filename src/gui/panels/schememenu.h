@@ -32,9 +32,9 @@ signals:
     void schemeLoaded(const GameImage& before, const GameImage& after);
 
 private:
-    void schemeClick();
-    void saveSchemeClick();
-    void loadSchemeClick();
+    void openMenu();
+    void askAndSaveScheme();
+    void askAndLoadScheme();
 
     ImageButton* mButton;
     QLabel* mUpPicture;

@@ -55,9 +55,9 @@ SecretPanel::SecretPanel(const PanelContext& context, TeamsPanel& teams) : Panel
         Controls::flatButton(mPicturePanel, "SpeedButton7", QStringLiteral("Close"), 162, 348, 80, 24);
     mPicturePanel->hide();
 
-    connect(mTryButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::tryCodeClick));
-    connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::cancelClick));
-    connect(mClosePictureButton, &QPushButton::clicked, this, guarded(this, &SecretPanel::closePictureClick));
+    connectHandler(mTryButton, &QPushButton::clicked, this, &SecretPanel::tryCode);
+    connectHandler(mCancelButton, &QPushButton::clicked, this, &SecretPanel::hideCodePanel);
+    connectHandler(mClosePictureButton, &QPushButton::clicked, this, &SecretPanel::hidePicture);
     // The code's letters are typed with Ctrl held: see eventFilter.
     if (QWidget* list = w->findChild<QWidget*>(QStringLiteral("wepsnames"))) list->installEventFilter(this);
 }
@@ -77,7 +77,7 @@ bool SecretPanel::eventFilter(QObject* watched, QEvent* event)
     return Panel::eventFilter(watched, event);
 }
 
-void SecretPanel::wepsnamesKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void SecretPanel::takeCodeKey(int key, Qt::KeyboardModifiers modifiers)
 {
     // The Ctrl key's own press counts as a key pressed with Ctrl held, whatever
     // the platform reports as its modifiers: it starts the sequence again.
@@ -91,7 +91,7 @@ void SecretPanel::wepsnamesKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void SecretPanel::tryCodeClick()
+void SecretPanel::tryCode()
 {
     const SecretCodes::Code code = SecretCodes::match(mCodeEdit->text());
     if (code == SecretCodes::Code::NineWorms || code == SecretCodes::Code::TenWorms) {
@@ -114,12 +114,12 @@ void SecretPanel::tryCodeClick()
     mCodeEdit->clear();
 }
 
-void SecretPanel::cancelClick()
+void SecretPanel::hideCodePanel()
 {
     mCodePanel->hide();
 }
 
-void SecretPanel::closePictureClick()
+void SecretPanel::hidePicture()
 {
     mPicturePanel->hide();
 }

@@ -18,15 +18,15 @@ public:
     SecretPanel(const PanelContext& context, TeamsPanel& teams);
 
     /** A key pressed in the weapon list: the next letter of the access code, or a fresh start. */
-    void wepsnamesKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void takeCodeKey(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void tryCodeClick();
-    void cancelClick();
-    void closePictureClick();
+    void tryCode();
+    void hideCodePanel();
+    void hidePicture();
 
     TeamsPanel& mTeams;
     QFrame* mCodePanel;

@@ -23,7 +23,7 @@ StartPanel::StartPanel(const PanelContext& context, std::function<void()> commit
     mButton->setAccessibleName(QStringLiteral("Start"));
     mUpPicture = Controls::hiddenPicture(w, "up", Pictures::get(QStringLiteral("go-up"), {64, 80}));
     mDownPicture = Controls::hiddenPicture(w, "down", QPixmap());
-    connect(mButton, &ImageButton::clicked, this, guarded(this, &StartPanel::goClick));
+    connectHandler(mButton, &ImageButton::clicked, this, &StartPanel::startGame);
 }
 
 void StartPanel::showPictures()
@@ -45,7 +45,7 @@ void StartPanel::openGameOrTell()
     }
 }
 
-void StartPanel::goClick()
+void StartPanel::startGame()
 {
     if (mSession.isNetworkGame()) mFocusChat();
     // Whatever triggered the start, a box still holding an edit sends it first.

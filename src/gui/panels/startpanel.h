@@ -29,7 +29,7 @@ public:
     void openGameOrTell();
 
 private:
-    void goClick();
+    void startGame();
 
     ImageButton* mButton;
     QLabel* mUpPicture;

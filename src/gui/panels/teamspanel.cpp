@@ -135,43 +135,31 @@ void TeamsPanel::buildControls()
 
 void TeamsPanel::connectHandlers()
 {
-    connect(mTeams, &QComboBox::activated, this, [this](int) {
-        runHandler(window(), [this] {
-            teamsClick();
-            teamsChange();
-        });
-    });
-    connect(mTeams->lineEdit(), &QLineEdit::textEdited, this, [this] {
-        runHandler(window(), [this] {
-            teamsClick();
-            teamsChange();
-        });
-    });
-    connect(mWorms, &QListWidget::itemClicked, this, guarded(this, &TeamsPanel::WormsClick));
-    connect(mChangeEnergyButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::changeEnergyClick));
-    connect(mWormCount, &SpinBox::entered, this,
-            [this] { runHandler(window(), [this] { amountwEnter(); }); });
-    connect(mWormCount, &SpinBox::changed, this, guarded(this, &TeamsPanel::amountwChange));
-    connect(mWormCount, &SpinBox::exited, this, guarded(this, &TeamsPanel::amountwExit));
-    connect(mWormCount, &SpinBox::committed, this, &TeamsPanel::amountwCommitted);
-    connect(mAddTeamButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::addTeamClick));
-    connect(mAddHumanAction, &QAction::triggered, this, guarded(this, &TeamsPanel::addHumanTeamClick));
-    connect(mAddComputerAction, &QAction::triggered, this, guarded(this, &TeamsPanel::addComputerTeamClick));
-    connect(mEditStrengthAction, &QAction::triggered, this, guarded(this, &TeamsPanel::editStrengthClick));
-    connect(mHumanTeamOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::humanTeamOkClick));
-    connect(mHumanTeamCancelButton, &QPushButton::clicked, this,
-            guarded(this, &TeamsPanel::humanTeamCancelClick));
-    connect(mStrengthOkButton, &QPushButton::clicked, this, guarded(this, &TeamsPanel::strengthOkClick));
-    connect(mStrengthCloseButton, &QPushButton::clicked, this,
-            guarded(this, &TeamsPanel::strengthCloseClick));
+    connectHandler(mTeams, &QComboBox::activated, this, &TeamsPanel::showChosenTeam);
+    connectHandler(mTeams->lineEdit(), &QLineEdit::textEdited, this, &TeamsPanel::showChosenTeam);
+    connectHandler(mWorms, &QListWidget::itemClicked, this, &TeamsPanel::allowEnergyEdit);
+    connectHandler(mChangeEnergyButton, &QPushButton::clicked, this, &TeamsPanel::changeEnergy);
+    connectHandler(mWormCount, &SpinBox::entered, this, &TeamsPanel::rememberWormCount);
+    connectHandler(mWormCount, &SpinBox::changed, this, &TeamsPanel::storeWormCount);
+    connectHandler(mWormCount, &SpinBox::exited, this, &TeamsPanel::finishWormCountEdit);
+    connectHandler(mWormCount, &SpinBox::committed, this, &TeamsPanel::recordWormCountEdit);
+    connectHandler(mAddTeamButton, &QPushButton::clicked, this, &TeamsPanel::openAddTeamMenu);
+    connectHandler(mAddHumanAction, &QAction::triggered, this, &TeamsPanel::startAddingHumanTeam);
+    connectHandler(mAddComputerAction, &QAction::triggered, this, &TeamsPanel::askComputerStrength);
+    connectHandler(mEditStrengthAction, &QAction::triggered, this, &TeamsPanel::askNewStrength);
+    connectHandler(mHumanTeamOkButton, &QPushButton::clicked, this, &TeamsPanel::addChosenHumanTeam);
+    connectHandler(mHumanTeamCancelButton, &QPushButton::clicked, this, &TeamsPanel::cancelHumanTeam);
+    connectHandler(mStrengthOkButton, &QPushButton::clicked, this, &TeamsPanel::takeStrength);
+    connectHandler(mStrengthCloseButton, &QPushButton::clicked, this, &TeamsPanel::closeStrengthPanel);
 
     connect(&mSession, &GameSession::teamsChanged, this, &TeamsPanel::rebuildTeamList);
     connect(&mSession, &GameSession::wormCountChanged, this, &TeamsPanel::wormCountChanged);
     connect(&mSession, &GameSession::energyChanged, this, &TeamsPanel::energyChanged);
     connect(&mSession, &GameSession::setupReplaced, this, &TeamsPanel::setupReplaced);
-    connect(&mSession, &GameSession::aboutToSave, this, [this] {
+    // Saving clears the team list's selection; the worm and weapon lists keep what they show.
+    connect(&mSession, &GameSession::saved, this, [this] {
         mTeams->setCurrentIndex(-1);
-        mSession.setShownTeam(-1);
+        setShownTeam(-1);
     });
 }
 
@@ -201,6 +189,12 @@ int TeamsPanel::teamsItemIndex() const
     return index >= 0 && mTeams->currentText() == mTeams->itemText(index) ? index : -1;
 }
 
+void TeamsPanel::setShownTeam(int team)
+{
+    mShownTeam = team;
+    if (mWeapons) mWeapons->setShownTeam(team);
+}
+
 void TeamsPanel::rebuildTeamList()
 {
     const GameImage& game = mSession.gameData();
@@ -208,7 +202,7 @@ void TeamsPanel::rebuildTeamList()
     for (int k = 0; k < game.usedTeamCount(); ++k)
         mTeams->addItem(mSession.pristine().teamName(k));
     mTeams->setCurrentIndex(-1);
-    mSession.setShownTeam(-1);
+    setShownTeam(-1);
     if (game.teamCount() != 0) mTeams->setEditText(number(game.teamCount()) + QStringLiteral(" Teams :"));
 }
 
@@ -235,13 +229,9 @@ void TeamsPanel::rebuildWormList(bool withController)
     }
 }
 
-void TeamsPanel::teamsClick()
+void TeamsPanel::showChosenTeam()
 {
     mWormNames.clear();
-}
-
-void TeamsPanel::teamsChange()
-{
     // -1 when the user typed into the box: no team is chosen, the selected team stays.
     const int chosen = teamsItemIndex();
     if (mWeapons) mWeapons->showPickedValue();
@@ -262,7 +252,7 @@ void TeamsPanel::teamsChange()
 
     // On the host of a network game the players follow the choice.
     mSession.chooseTeam(chosen);
-    mSession.setShownTeam(teamsItemIndex());
+    setShownTeam(teamsItemIndex());
     const int team = mSession.selectedTeam();
     mWormCount->setValue(mSession.gameData().wormCount(team));
     rebuildWormList(true);
@@ -277,13 +267,13 @@ void TeamsPanel::teamsChange()
     if (mWeapons) mWeapons->showTeam(team);
 }
 
-void TeamsPanel::WormsClick()
+void TeamsPanel::allowEnergyEdit()
 {
     mEnergy->setEnabled(true);
     mChangeEnergyButton->setEnabled(true);
 }
 
-void TeamsPanel::changeEnergyClick()
+void TeamsPanel::changeEnergy()
 {
     const int row = mWorms->currentRow();
     if (row < 0 || row >= mWormNames.size()) return; // no worm chosen: nothing to change
@@ -313,12 +303,12 @@ void TeamsPanel::changeEnergyClick()
     mWorms->setCurrentRow(row + 1 < mWorms->count() ? row + 1 : -1);
 }
 
-void TeamsPanel::amountwEnter()
+void TeamsPanel::rememberWormCount()
 {
     mWormCountOnEnter = mWormCount->value();
 }
 
-void TeamsPanel::amountwChange()
+void TeamsPanel::storeWormCount()
 {
     if (mUpdating || mSession.isPlayer()) return;
     {
@@ -328,13 +318,13 @@ void TeamsPanel::amountwChange()
     rebuildWormList(false);
 }
 
-void TeamsPanel::amountwExit()
+void TeamsPanel::finishWormCountEdit()
 {
     mSession.finishWormCountEdit(mWormCountOnEnter, mWormCount->value());
     setCaption(Caption);
 }
 
-void TeamsPanel::amountwCommitted()
+void TeamsPanel::recordWormCountEdit()
 {
     const int count = mWormCount->value();
     if (count != mWormCountOnEnter) emit wormCountEdited(mSession.selectedTeam(), mWormCountOnEnter, count);
@@ -343,10 +333,9 @@ void TeamsPanel::amountwCommitted()
 
 void TeamsPanel::chooseTeam(int k)
 {
-    if (mSession.selectedTeam() == k && mSession.shownTeam() == k) return;
+    if (mSession.selectedTeam() == k && mShownTeam == k) return;
     mTeams->setCurrentIndex(k);
-    teamsClick();
-    teamsChange();
+    showChosenTeam();
 }
 
 void TeamsPanel::wormCountChanged(int team)
@@ -358,12 +347,12 @@ void TeamsPanel::wormCountChanged(int team)
         // Changed from outside (an undo): a following edit starts from here.
         mWormCountOnEnter = mWormCount->value();
     }
-    if (team == mSession.shownTeam()) rebuildWormList(false);
+    if (team == mShownTeam) rebuildWormList(false);
 }
 
 void TeamsPanel::energyChanged(int team, int row, const QString& shownText)
 {
-    if (mUpdating || team != mSession.shownTeam() || row >= mWorms->count()) return;
+    if (mUpdating || team != mShownTeam || row >= mWorms->count()) return;
     mWorms->item(row)->setText(row < WormRecords
                                    ? mSession.wormRowName(team, row) + QStringLiteral(" : ") + shownText
                                    : shownText + QStringLiteral(" : "));

@@ -57,22 +57,22 @@ private:
     void rebuildWormList(bool withController);
 
     // Handlers
-    void teamsClick();
-    void teamsChange();
-    void WormsClick();
-    void changeEnergyClick();
-    void amountwEnter();
-    void amountwChange();
-    void amountwExit();
-    void amountwCommitted();
-    void addTeamClick();
-    void addHumanTeamClick();
-    void addComputerTeamClick();
-    void editStrengthClick();
-    void humanTeamOkClick();
-    void humanTeamCancelClick();
-    void strengthOkClick();
-    void strengthCloseClick();
+    /** The team chosen in the list (or typed over it) becomes the team the editors show. */
+    void showChosenTeam();
+    void allowEnergyEdit();
+    void changeEnergy();
+    void rememberWormCount();
+    void storeWormCount();
+    void finishWormCountEdit();
+    void recordWormCountEdit();
+    void openAddTeamMenu();
+    void startAddingHumanTeam();
+    void askComputerStrength();
+    void askNewStrength();
+    void addChosenHumanTeam();
+    void cancelHumanTeam();
+    void takeStrength();
+    void closeStrengthPanel();
 
     // Redraws from the session
     void wormCountChanged(int team);
@@ -81,6 +81,7 @@ private:
 
     /** The index of the item selected in the team list; -1 when none is (or the user typed). */
     int teamsItemIndex() const;
+    void setShownTeam(int team);
 
     WeaponsPanel* mWeapons = nullptr;
     QComboBox* mTeams;
@@ -107,6 +108,7 @@ private:
     QPushButton* mStrengthCloseButton;
 
     QStringList mWormNames; // the rows' worm names, as the list was built
+    int mShownTeam = -1;    // the team selected in the team list, or -1 when none is
     int mWormCountOnEnter = 0;
     bool mAddingTeam = false;
     bool mUpdating = false; // a change made here: the session's echo is not redrawn

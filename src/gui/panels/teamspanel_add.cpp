@@ -14,13 +14,13 @@
 using namespace GameLayout;
 using ValueRules::number;
 
-void TeamsPanel::addTeamClick()
+void TeamsPanel::openAddTeamMenu()
 {
     if (teamsItemIndex() < 0) mEditStrengthAction->setEnabled(false);
     mAddTeamMenu->popup(popupPoint(mAddTeamButton));
 }
 
-void TeamsPanel::addHumanTeamClick()
+void TeamsPanel::startAddingHumanTeam()
 {
     if (mSession.isNetworkGame()) {
         mAddingTeam = true;
@@ -32,7 +32,7 @@ void TeamsPanel::addHumanTeamClick()
             mHumanPlayerList->addItem(mSession.playerName(p));
     } else {
         const GameImage before = mSession.gameData();
-        if (mSession.addTeam(GameSession::TeamKind::Human, true)) emit teamAdded(before, mSession.gameData());
+        if (mSession.appendTeam()) emit teamAdded(before, mSession.gameData());
     }
     if (mSession.gameData().teamCount() >= MaxTeams) {
         mHumanTeamPanel->hide();
@@ -40,7 +40,7 @@ void TeamsPanel::addHumanTeamClick()
     }
 }
 
-void TeamsPanel::humanTeamOkClick()
+void TeamsPanel::addChosenHumanTeam()
 {
     const int row = mHumanPlayerList->currentRow();
     if (row < 0 || row >= MaxPlayers)
@@ -53,14 +53,14 @@ void TeamsPanel::humanTeamOkClick()
     mHumanTeamPanel->hide();
 }
 
-void TeamsPanel::humanTeamCancelClick()
+void TeamsPanel::cancelHumanTeam()
 {
     mHumanPlayerList->clear();
     mHumanTeamPanel->hide();
     mAddTeamButton->setEnabled(true);
 }
 
-void TeamsPanel::addComputerTeamClick()
+void TeamsPanel::askComputerStrength()
 {
     mStrengthPanel->show();
     mStrengthPanel->raise();
@@ -68,7 +68,7 @@ void TeamsPanel::addComputerTeamClick()
     mStrengthEdit->setFocus();
 }
 
-void TeamsPanel::editStrengthClick()
+void TeamsPanel::askNewStrength()
 {
     mStrengthEdit->setText(
         number(mSession.gameData().teamController(mSession.selectedTeam()) - ComputerStrengthBase));
@@ -78,13 +78,13 @@ void TeamsPanel::editStrengthClick()
     mStrengthEdit->setFocus();
 }
 
-void TeamsPanel::strengthCloseClick()
+void TeamsPanel::closeStrengthPanel()
 {
     mStrengthEdit->clear();
     mStrengthPanel->hide();
 }
 
-void TeamsPanel::strengthOkClick()
+void TeamsPanel::takeStrength()
 {
     const QString text = mStrengthEdit->text();
     int strength = 0;

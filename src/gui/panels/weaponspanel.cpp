@@ -61,9 +61,9 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
     mSlider->setEnabled(false);
     mSliderFocus = new FocusTracker(mSlider);
 
-    connect(mNames, &QListWidget::itemClicked, this, guarded(this, &WeaponsPanel::wepsnamesClick));
-    connect(mNames, &QListWidget::currentRowChanged, this, [this] {
-        if (!mProgramSelectsWeapon) runHandler(window(), [this] { wepsnamesClick(); });
+    connectHandler(mNames, &QListWidget::itemClicked, this, &WeaponsPanel::chooseWeapon);
+    connectHandler(mNames, &QListWidget::currentRowChanged, this, [this] {
+        if (!mProgramSelectsWeapon) chooseWeapon();
     });
     connect(mNames->verticalScrollBar(), &QScrollBar::valueChanged, mValues->verticalScrollBar(),
             &QScrollBar::setValue);
@@ -78,20 +78,19 @@ WeaponsPanel::WeaponsPanel(const PanelContext& context) : Panel(context)
         runHandler(window(), [&] { allowed = mayEdit(byMouse); });
         return allowed;
     });
-    connect(mValueBox, &SpinBox::changed, this, guarded(this, &WeaponsPanel::wepamountChange));
-    connect(mValueBox, &SpinBox::exited, this, guarded(this, &WeaponsPanel::wepamountExit));
-    connect(mValueBox, &SpinBox::entered, this, &WeaponsPanel::editEntered);
-    connect(mValueBox, &SpinBox::committed, this, &WeaponsPanel::editLeft);
-    connect(mSliderFocus, &FocusTracker::entered, this, &WeaponsPanel::editEntered);
-    connect(mSlider, &QSlider::valueChanged, this, guarded(this, &WeaponsPanel::wepslideChange));
-    connect(mSliderFocus, &FocusTracker::entered, this, guarded(this, &WeaponsPanel::wepslideEnter));
-    connect(mSliderFocus, &FocusTracker::left, this, guarded(this, &WeaponsPanel::wepamountExit));
-    connect(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::editLeft);
+    connectHandler(mValueBox, &SpinBox::changed, this, &WeaponsPanel::storeWeaponStock);
+    connectHandler(mValueBox, &SpinBox::exited, this, &WeaponsPanel::finishWeaponEdit);
+    connectHandler(mValueBox, &SpinBox::entered, this, &WeaponsPanel::editEntered);
+    connectHandler(mValueBox, &SpinBox::committed, this, &WeaponsPanel::editLeft);
+    connectHandler(mSliderFocus, &FocusTracker::entered, this, &WeaponsPanel::editEntered);
+    connectHandler(mSlider, &QSlider::valueChanged, this, &WeaponsPanel::followSlider);
+    connectHandler(mSliderFocus, &FocusTracker::entered, this, &WeaponsPanel::askOnSliderEntry);
+    connectHandler(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::finishWeaponEdit);
+    connectHandler(mSliderFocus, &FocusTracker::left, this, &WeaponsPanel::editLeft);
 
     connect(&mSession, &GameSession::stockChanged, this, [this](int team, int weapon) {
         const int value = mSession.gameData().weaponStock(team, weapon);
-        if (team == mSession.shownTeam() && weapon < mValues->count())
-            mValues->item(weapon)->setText(number(value));
+        if (team == mShownTeam && weapon < mValues->count()) mValues->item(weapon)->setText(number(value));
         if (mUpdating || mSession.isPlayer()) return;
         // Changed from outside (an undo): the box shows it, and a following edit starts from it.
         if (team == mEditTeam && weapon == mEditWeapon) mStockOnEnter = value;
@@ -197,7 +196,7 @@ void WeaponsPanel::refreshStocks()
     }
 }
 
-void WeaponsPanel::wepsnamesClick()
+void WeaponsPanel::chooseWeapon()
 {
     if (mSession.isNetworkGame() && !mSession.isHost()) return;
     mAsked = false;
@@ -211,26 +210,26 @@ void WeaponsPanel::wepsnamesClick()
     mSlider->setValue(value);
 }
 
-void WeaponsPanel::wepamountChange()
+void WeaponsPanel::storeWeaponStock()
 {
     if (mUpdating) return;
     const QScopedValueRollback<bool> updating(mUpdating, true);
     mCurrentValue = mValueBox->value();
-    mSlider->setValue(mCurrentValue); // may come back through wepslideChange
+    mSlider->setValue(mCurrentValue); // may come back through followSlider
     const int row = mValues->currentRow();
     if (row >= 0 && row < mValues->count()) mValues->item(row)->setText(number(mCurrentValue));
     mSession.setWeaponStock(mSession.selectedTeam(), row, mCurrentValue);
     mSession.setValueChanged(true);
 }
 
-void WeaponsPanel::wepslideChange()
+void WeaponsPanel::followSlider()
 {
     mCurrentValue = mSlider->value();
     mValueBox->setValue(mCurrentValue);
     mSlider->setValue(mCurrentValue);
 }
 
-void WeaponsPanel::wepamountExit()
+void WeaponsPanel::finishWeaponEdit()
 {
     mAsked = false;
     const bool networkGame = mSession.isNetworkGame();
@@ -272,7 +271,7 @@ void WeaponsPanel::showWeapon(int weapon)
     editEntered();
 }
 
-void WeaponsPanel::wepslideEnter(Qt::FocusReason reason)
+void WeaponsPanel::askOnSliderEntry(Qt::FocusReason reason)
 {
     // Entered with the mouse, the press that follows asks (see mayEdit): a
     // question asked here would swallow that press's release.

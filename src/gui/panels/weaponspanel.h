@@ -30,6 +30,8 @@ public:
     void commitPendingEdit();
     /** Picks weapon in both lists as the program's choice (an undo shows what it changes). */
     void showWeapon(int weapon);
+    /** The team selected in the team list, whose stock changes the value list follows; -1 when none is. */
+    void setShownTeam(int team) { mShownTeam = team; }
 
 signals:
     /** The user left the value box or the slider with a stock changed. */
@@ -41,11 +43,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void wepsnamesClick();
-    void wepamountChange();
-    void wepamountExit();
-    void wepslideChange();
-    void wepslideEnter(Qt::FocusReason reason);
+    void chooseWeapon();
+    void storeWeaponStock();
+    void finishWeaponEdit();
+    void followSlider();
+    void askOnSliderEntry(Qt::FocusReason reason);
     void editEntered();
     void editLeft();
 
@@ -64,6 +66,7 @@ private:
     QSlider* mSlider;
     FocusTracker* mSliderFocus;
     int mCurrentValue = 0;
+    int mShownTeam = -1;
     bool mProgramSelectsWeapon = false;
     bool mAsked = false;    // the extra-worm question was asked for this edit
     bool mUpdating = false; // the box shows a stock changed from outside: no edit of the user's

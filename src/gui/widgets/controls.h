@@ -4,6 +4,7 @@
 
 class QFrame;
 class QLabel;
+class QPalette;
 class QPixmap;
 class QPushButton;
 class QWidget;
@@ -21,6 +22,9 @@ QPushButton* flatButton(QWidget* parent, const char* name, const QString& text, 
 QFrame* panel(QWidget* parent, const char* name, int x, int y, int w, int h);
 /** A picture kept for a button's other look, never shown. */
 QLabel* hiddenPicture(QWidget* parent, const char* name, const QPixmap& pixmap);
+
+/** The program's look over base: lime on black, frames and bevels in greens, disabled controls dimmed. */
+QPalette palette(QPalette base);
 
 template <typename W> W* place(W* widget, const char* name, int x, int y, int w, int h)
 {

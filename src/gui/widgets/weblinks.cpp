@@ -2,7 +2,9 @@
 
 #include "core/platform/platform.h"
 
+#include <QDesktopServices>
 #include <QSettings>
+#include <QUrl>
 
 namespace WebLinks {
 namespace {
@@ -60,6 +62,11 @@ QString programPage()
 QString authorPage()
 {
     return setting(QStringLiteral("AuthorPage"), QStringLiteral("http://home.example.net/quillmark/"));
+}
+
+void open(const QString& address)
+{
+    QDesktopServices::openUrl(QUrl(address));
 }
 
 } // namespace WebLinks

@@ -20,6 +20,9 @@ QString programPage();
 /** The programmer's home page (setting "AuthorPage"). */
 QString authorPage();
 
+/** Opens a web page in the user's browser. */
+void open(const QString& address);
+
 /** Text kept with every character code 11 below the real one, as the service's host is kept. */
 QString unscramble(const QString& kept);
 

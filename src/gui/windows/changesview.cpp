@@ -2,17 +2,12 @@
 
 #include "core/rules/setupdiff.h"
 #include "core/session/gamesession.h"
-#include "gui/widgets/handler.h"
 
-#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -34,52 +29,21 @@ QString summary(qsizetype count)
 
 } // namespace
 
-ChangesView::ChangesView(GameSession& session, QWidget* parent) : QDialog(parent), mSession(session)
+ChangesView::ChangesView(GameSession& session, QWidget* parent)
+    : ListWindow(
+          parent, QStringLiteral("changesview"), Caption, QStringLiteral("Changes"),
+          QStringLiteral("Every value that differs from the game as loaded, by team: its name, the value "
+                         "as loaded and the value now")),
+      mSession(session)
 {
-    setObjectName(QStringLiteral("changesview"));
-    setWindowTitle(Caption);
-    setModal(false);
-    // A window does not take its parent's look by itself: the program's black and lime.
-    if (parent) {
-        setPalette(parent->window()->palette());
-        setFont(parent->window()->font());
-    }
-    setAutoFillBackground(true);
-
-    mSummary = new QLabel(this);
-    mSummary->setObjectName(QStringLiteral("summary"));
-    mSummary->setAccessibleName(QStringLiteral("Summary"));
-    mSummary->setWordWrap(true);
-
-    mTree = new QTreeWidget(this);
-    mTree->setObjectName(QStringLiteral("changes"));
-    mTree->setAccessibleName(QStringLiteral("Changes"));
-    mTree->setAccessibleDescription(QStringLiteral(
-        "Every value that differs from the game as loaded, by team: its name, the value as loaded "
-        "and the value now"));
     mTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Loaded"), QStringLiteral("Now")});
     mTree->setColumnCount(3);
-    mTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     mTree->setAlternatingRowColors(true);
-    mTree->setUniformRowHeights(true);
     mTree->setIndentation(14);
     mTree->header()->setStretchLastSection(false);
     mTree->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     mTree->header()->setSectionResizeMode(LoadedColumn, QHeaderView::ResizeToContents);
     mTree->header()->setSectionResizeMode(NowColumn, QHeaderView::ResizeToContents);
-
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(mSummary);
-    layout->addWidget(mTree, 1);
-    layout->addLayout(buttons);
     resize(420, 360);
 
     mRefresh.setSingleShot(true);
@@ -93,21 +57,9 @@ ChangesView::ChangesView(GameSession& session, QWidget* parent) : QDialog(parent
 
 QAction* ChangesView::showAction(QWidget* window, GameSession& session)
 {
-    auto* action = new QAction(QStringLiteral("Show Changes"), window);
-    action->setObjectName(QStringLiteral("showChanges"));
-    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    action->setShortcutContext(Qt::WindowShortcut);
-    window->addAction(action);
-    connect(action, &QAction::triggered, window,
-            [window, &session, view = QPointer<ChangesView>()]() mutable {
-                runHandler(window, [&] {
-                    if (!view) view = new ChangesView(session, window);
-                    view->show();
-                    view->raise();
-                    view->activateWindow();
-                });
-            });
-    return action;
+    return ListWindow::showAction(window, QStringLiteral("Show Changes"), QStringLiteral("showChanges"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_D),
+                                  [window, &session] { return new ChangesView(session, window); });
 }
 
 void ChangesView::showEvent(QShowEvent* event)

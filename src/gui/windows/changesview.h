@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/windows/listwindow.h"
+
 #include <QTimer>
 
 class GameSession;
@@ -12,7 +13,7 @@ class QTreeWidget;
 // game as it is now (options, teams, worms, energies, weapon stocks), grouped
 // by team with both values. It follows the working image while it is open,
 // the user's own edits and the host's messages alike.
-class ChangesView : public QDialog
+class ChangesView : public ListWindow
 {
     Q_OBJECT
 
@@ -36,8 +37,6 @@ private:
     void refresh();
 
     GameSession& mSession;
-    QLabel* mSummary;
-    QTreeWidget* mTree;
     // A burst of changes (a scheme, a whole setup) redraws once, on the next turn of the event loop.
     QTimer mRefresh;
 };

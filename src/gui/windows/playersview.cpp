@@ -2,15 +2,10 @@
 
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
-#include "gui/widgets/handler.h"
 
-#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -18,48 +13,16 @@ enum Column { NameColumn, AddressColumn, StateColumn };
 
 } // namespace
 
-PlayersView::PlayersView(GameCopy& copy, QWidget* parent) : QDialog(parent), mCopy(copy)
+PlayersView::PlayersView(GameCopy& copy, QWidget* parent)
+    : ListWindow(parent, QStringLiteral("playersview"), Caption, QStringLiteral("Players"),
+                 QStringLiteral("Each player of the game: its name, its address and whether it is in step")),
+      mCopy(copy)
 {
-    setObjectName(QStringLiteral("playersview"));
-    setWindowTitle(Caption);
-    setModal(false);
-    // A window does not take its parent's look by itself: the program's black and lime.
-    if (parent) {
-        setPalette(parent->window()->palette());
-        setFont(parent->window()->font());
-    }
-    setAutoFillBackground(true);
-
-    mSummary = new QLabel(this);
-    mSummary->setObjectName(QStringLiteral("summary"));
-    mSummary->setAccessibleName(QStringLiteral("Summary"));
-    mSummary->setWordWrap(true);
-
-    mTree = new QTreeWidget(this);
-    mTree->setObjectName(QStringLiteral("players"));
-    mTree->setAccessibleName(QStringLiteral("Players"));
-    mTree->setAccessibleDescription(
-        QStringLiteral("Each player of the game: its name, its address and whether it is in step"));
     mTree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Address"), QStringLiteral("State")});
     mTree->setRootIsDecorated(false);
-    mTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    mTree->setUniformRowHeights(true);
     mTree->header()->setStretchLastSection(true);
     mTree->header()->setSectionResizeMode(NameColumn, QHeaderView::ResizeToContents);
     mTree->header()->setSectionResizeMode(AddressColumn, QHeaderView::ResizeToContents);
-
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(mSummary);
-    layout->addWidget(mTree, 1);
-    layout->addLayout(buttons);
     resize(520, 300);
 
     connect(&mCopy, &GameCopy::playerStatusChanged, this, [this](int player) {
@@ -69,20 +32,9 @@ PlayersView::PlayersView(GameCopy& copy, QWidget* parent) : QDialog(parent), mCo
 
 QAction* PlayersView::showAction(QWidget* window, GameCopy& copy)
 {
-    auto* action = new QAction(QStringLiteral("Show Players"), window);
-    action->setObjectName(QStringLiteral("showPlayers"));
-    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    action->setShortcutContext(Qt::WindowShortcut);
-    window->addAction(action);
-    connect(action, &QAction::triggered, window, [window, &copy, view = QPointer<PlayersView>()]() mutable {
-        runHandler(window, [&] {
-            if (!view) view = new PlayersView(copy, window);
-            view->show();
-            view->raise();
-            view->activateWindow();
-        });
-    });
-    return action;
+    return ListWindow::showAction(window, QStringLiteral("Show Players"), QStringLiteral("showPlayers"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_L),
+                                  [window, &copy] { return new PlayersView(copy, window); });
 }
 
 void PlayersView::showEvent(QShowEvent* event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "gui/windows/listwindow.h"
 
 class GameCopy;
 class QAction;
@@ -10,7 +10,7 @@ class QTreeWidget;
 // The players at a glance: each player's name, address and state (in step,
 // sending, behind since when, not reachable and why, no answer on port 6713),
 // kept up to date while the window is open.
-class PlayersView : public QDialog
+class PlayersView : public ListWindow
 {
     Q_OBJECT
 
@@ -34,6 +34,4 @@ private:
     void refreshPlayer(int player);
 
     GameCopy& mCopy;
-    QLabel* mSummary;
-    QTreeWidget* mTree;
 };

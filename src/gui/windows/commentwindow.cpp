@@ -1,8 +1,9 @@
-#include "gui/windows/comment.h"
+#include "gui/windows/commentwindow.h"
 
 #include "core/platform/platform.h"
-#include "core/web/nmhttp.h"
-#include "core/web/nmurl.h"
+#include "core/web/httpclient.h"
+#include "core/web/urlencoder.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
 #include "gui/widgets/pictures.h"
@@ -30,27 +31,6 @@ const QString AnswerFile = QStringLiteral("collipops.cgh");
 
 // The most of the script's answer that is shown; a mail script says a word or a line.
 constexpr qint64 MaxAnswerShown = 65536;
-
-template <typename W> W* place(W* widget, const char* name, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
-
-QPushButton* flatButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h)
-{
-    auto* b = place(new QPushButton(text, parent), name, x, y, w, h);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-// A decoration; its picture is drawn when the form is first shown (see showEvent).
-QLabel* picture(QWidget* parent, const char* name, int x, int y, int w, int h)
-{
-    return place(new QLabel(parent), name, x, y, w, h);
-}
 
 // The wait cursor for the whole application while a request runs.
 struct WaitCursor
@@ -81,56 +61,41 @@ struct ButtonsOff
 
 } // namespace
 
-Tbugrep::Tbugrep(QWidget* parent, const std::optional<QString>& logon)
-    : QDialog(parent), mHttpClient(new TNMHTTP(this)), mUrlEncoder(std::make_unique<TNMURL>())
+using Controls::flatButton;
+using Controls::place;
+
+CommentWindow::CommentWindow(QWidget* parent, const std::optional<QString>& logon)
+    : QDialog(parent), mHttpClient(new HttpClient(this)),
+      mUrlEncoder(std::make_unique<UrlEncoder>(
+          [this](const QString& operation, const QString& message) { encodingFailed(operation, message); }))
 {
     setObjectName(QStringLiteral("bugrep"));
     buildControls();
 
     mHttpClient->setObjectName(QStringLiteral("mooty"));
-    mHttpClient->Port = 80;
-    mHttpClient->TimeOut = 8000;
-    mHttpClient->ReportLevel = 0;
-    mHttpClient->Body = AnswerFile;
-    mHttpClient->Header = QStringLiteral("Head.txt");
-    mHttpClient->InputFileMode = true;
-    mHttpClient->OutputFileMode = false;
-    mUrlEncoder->OnError = [this](const QString& operation, const QString& message) {
-        encodingFailed(operation, message);
-    };
+    mHttpClient->setDefaultPort(80);
+    mHttpClient->setTimeOut(8000);
+    mHttpClient->setBodyFile(AnswerFile);
 
-    connect(mSubmitButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::submit));
-    connect(mClearAllButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::clearAll));
-    connect(mCancelButton, &QPushButton::clicked, this, guarded(this, &Tbugrep::cancel));
+    connectHandler(mSubmitButton, &QPushButton::clicked, this, &CommentWindow::submit);
+    connectHandler(mClearAllButton, &QPushButton::clicked, this, &CommentWindow::clearAll);
+    connectHandler(mCancelButton, &QPushButton::clicked, this, &CommentWindow::cancel);
     mForumLink->installEventFilter(this);
 
     runHandler(this, [&] { fillAtStart(logon); });
 }
 
-Tbugrep::~Tbugrep() = default;
+CommentWindow::~CommentWindow() = default;
 
-void Tbugrep::buildControls()
+void CommentWindow::buildControls()
 {
     setWindowTitle(Caption);
     setModal(true);
-    QPalette pal = palette();
-    const QColor lime(0, 255, 0);
-    pal.setColor(QPalette::Window, Qt::black);
-    pal.setColor(QPalette::WindowText, lime);
-    pal.setColor(QPalette::Base, Qt::black);
-    pal.setColor(QPalette::Text, lime);
-    pal.setColor(QPalette::Button, QColor(0, 48, 0));
-    pal.setColor(QPalette::ButtonText, lime);
-    pal.setColor(QPalette::Highlight, QColor(0, 128, 0));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    pal.setColor(QPalette::PlaceholderText, QColor(0, 140, 0));
-    pal.setColor(QPalette::ToolTipBase, Qt::black);
-    pal.setColor(QPalette::ToolTipText, lime);
-    setPalette(pal);
+    setPalette(Controls::palette(palette()));
     setAutoFillBackground(true);
     // Edges for the fields and buttons, which would not show on black.
     setStyleSheet(QStringLiteral(
-        "Tbugrep { background: black; } QLabel { color: #00ff00; background: transparent; }"
+        "CommentWindow { background: black; } QLabel { color: #00ff00; background: transparent; }"
         "QLineEdit, QPlainTextEdit { color: #00ff00; background: black; border: 1px solid #00a000;"
         " selection-background-color: #008000; selection-color: white; }"
         "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid #66ff33; }"
@@ -144,13 +109,13 @@ void Tbugrep::buildControls()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(307 / 2, 372 / 2));
 
-    mLeftPicture = picture(this, "Image1", 6, 6, 44, 44);
+    mLeftPicture = Controls::label(this, "Image1", QString(), 6, 6, 44, 44);
     mHeadingLabel = place(new QLabel(this), "Label2", 52, 0, 203, 60);
     mHeadingLabel->setText(QStringLiteral(
         "This form e-mails your comment, suggestion or complaint to vorn's two authors, Pellow and Marro."));
     mHeadingLabel->setAlignment(Qt::AlignCenter);
     mHeadingLabel->setWordWrap(true);
-    mRightPicture = picture(this, "Image2", 257, 6, 44, 44);
+    mRightPicture = Controls::label(this, "Image2", QString(), 257, 6, 44, 44);
 
     mAliasLabel = place(new QLabel(QStringLiteral("Your Alias"), this), "Label3", 8, 62, 80, 22);
     mAliasEdit = place(new QLineEdit(this), "yourname", 90, 62, 209, 22);
@@ -173,8 +138,10 @@ void Tbugrep::buildControls()
     mSubmitButton = flatButton(this, "SpeedButton1", QStringLiteral("Submit"), 8, 284, 93, 26);
     mClearAllButton = flatButton(this, "SpeedButton2", QStringLiteral("Clear All"), 107, 284, 93, 26);
     mCancelButton = flatButton(this, "SpeedButton3", QStringLiteral("Cancel"), 206, 284, 93, 26);
+    for (QPushButton* button : {mSubmitButton, mClearAllButton, mCancelButton})
+        button->setCursor(Qt::PointingHandCursor);
 
-    mForumPicture = picture(this, "Image3", 6, 318, 44, 48);
+    mForumPicture = Controls::label(this, "Image3", QString(), 6, 318, 44, 48);
     mForumLink = place(new QLabel(this), "Label1", 52, 314, 251, 58);
     mForumLink->setAlignment(Qt::AlignCenter);
     mForumLink->setWordWrap(true);
@@ -184,7 +151,7 @@ void Tbugrep::buildControls()
     mAnswerView->hide();
 }
 
-void Tbugrep::fillAtStart(const std::optional<QString>& logon)
+void CommentWindow::fillAtStart(const std::optional<QString>& logon)
 {
     const QString forum = WebLinks::forumAddress();
     mForumLink->setText(QStringLiteral("If you wish to make what you have to say public, please go to ") +
@@ -193,15 +160,12 @@ void Tbugrep::fillAtStart(const std::optional<QString>& logon)
     mAliasEdit->setText(logon ? *logon : Platform::logon());
 }
 
-QString Tbugrep::requestUrl()
+QString CommentWindow::requestUrl()
 {
     // Every field travels encoded: a space, "&", "#" or a line break typed into
     // the alias or the e-mail must not end or forge the request line.
     mEncodeFailed = false;
-    const auto encode = [this](const QString& text) {
-        mUrlEncoder->InputString = text;
-        return mUrlEncoder->Encode();
-    };
+    const auto encode = [this](const QString& text) { return mUrlEncoder->encode(text); };
     const QString name = encode(mAliasEdit->text());
     const QString email = mEncodeFailed ? QString() : encode(mEmailEdit->text());
     // The memo's lines end in CR LF, as a comment typed on Windows always did.
@@ -213,7 +177,7 @@ QString Tbugrep::requestUrl()
            name + QStringLiteral("&email=") + email + QStringLiteral("&comments=") + text;
 }
 
-void Tbugrep::submit()
+void CommentWindow::submit()
 {
     if (mAliasEdit->text().isEmpty()) {
         Dialogs::message(this, NoAlias);
@@ -229,7 +193,7 @@ void Tbugrep::submit()
         ButtonsOff off({mSubmitButton, mClearAllButton, mCancelButton});
         const QString address = requestUrl();
         if (address.isEmpty()) return; // the encoder has said why; nothing unencoded is sent
-        mHttpClient->Get(address);
+        mHttpClient->get(address);
 
         QFile file(AnswerFile);
         if (file.open(QIODevice::ReadOnly)) answer = QString::fromLatin1(file.read(MaxAnswerShown));
@@ -243,30 +207,30 @@ void Tbugrep::submit()
     accept();
 }
 
-void Tbugrep::clearAll()
+void CommentWindow::clearAll()
 {
     mAliasEdit->clear();
     mEmailEdit->clear();
     mCommentEdit->clear();
 }
 
-void Tbugrep::cancel()
+void CommentWindow::cancel()
 {
     reject();
 }
 
-void Tbugrep::openForum()
+void CommentWindow::openForum()
 {
-    Platform::openUrl(WebLinks::forumAddress());
+    WebLinks::open(WebLinks::forumAddress());
 }
 
-void Tbugrep::encodingFailed(const QString& operation, const QString& message)
+void CommentWindow::encodingFailed(const QString& operation, const QString& message)
 {
     mEncodeFailed = true;
     Dialogs::message(this, operation + QStringLiteral(": ") + message);
 }
 
-bool Tbugrep::eventFilter(QObject* watched, QEvent* event)
+bool CommentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mForumLink && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
@@ -275,7 +239,7 @@ bool Tbugrep::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tbugrep::showEvent(QShowEvent* event)
+void CommentWindow::showEvent(QShowEvent* event)
 {
     // The decorations are not needed until the form opens, so start-up skips them.
     for (QLabel* decoration : {mLeftPicture, mRightPicture, mForumPicture}) {

@@ -1,5 +1,5 @@
 // The blocking message client, over the one send the program has (MessageSend).
-#include "core/net/nmmsg.h"
+#include "core/net/messageclient.h"
 
 #include "core/error.h"
 #include "core/net/inbox.h"
@@ -10,39 +10,35 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-struct TNMMsg::Private
+MessageClient::MessageClient(QObject* parent) : QObject(parent) {}
+
+MessageClient::~MessageClient() = default;
+
+QByteArray MessageClient::send(const QByteArray& text)
 {
-    bool busy = false; // a send is under way (nested sends through this client fail)
-};
-
-TNMMsg::TNMMsg(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
-
-TNMMsg::~TNMMsg() = default;
-
-QByteArray TNMMsg::SendMsg(const QByteArray& text)
-{
-    if (d->busy) throw QuillError(QStringLiteral("Already connected"));
+    if (mBusy) throw QuillError(QStringLiteral("Already connected"));
     // Received messages wait until the send is over.
     Inbox::BusyScope busyScope;
-    const QPointer<TNMMsg> self(this);
-    d->busy = true;
+    const QPointer<MessageClient> self(this);
+    mBusy = true;
     const auto notBusy = qScopeGuard([&] {
-        if (self) d->busy = false;
+        if (self) mBusy = false;
     });
-    // Handlers that run while we wait may change the properties; this send keeps its own.
-    const QString host = Host;
-    MessageSend send(host, static_cast<quint16>(Port), FromName, text);
-    send.setLocalAddress(!LocalAddress.isNull() ? LocalAddress : localAddress());
-    send.setLimits({TimeOut, TimeOut, TimeOut, TimeOut > 0 ? TimeOut : SendSteps::DefaultAckTimeOut});
+    // Handlers that run while we wait may change the settings; this send keeps its own.
+    const QString host = mHost;
+    MessageSend transfer(host, static_cast<quint16>(mPort), mSenderField, text);
+    transfer.setLocalAddress(!mLocalAddress.isNull() ? mLocalAddress : defaultLocalAddress());
+    transfer.setLimits(
+        {mTimeOut, mTimeOut, mTimeOut, mTimeOut > 0 ? mTimeOut : SendSteps::DefaultAckTimeOut});
 
     MessageSend::Outcome outcome;
     QEventLoop loop;
-    connect(&send, &MessageSend::finished, &loop, [&](const MessageSend::Outcome& result) {
+    connect(&transfer, &MessageSend::finished, &loop, [&](const MessageSend::Outcome& result) {
         outcome = result;
         loop.quit();
     });
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    send.start();
+    transfer.start();
     loop.exec();
     if (!self) throw QuillError(QStringLiteral("Socket send aborted"));
 
@@ -53,8 +49,8 @@ QByteArray TNMMsg::SendMsg(const QByteArray& text)
         return {}; // the peer closed before the acknowledgement was all there
     case MessageSend::Failure::Refused:
     case MessageSend::Failure::ConnectTimedOut:
-        Host = host; // the notice names the address that failed
-        if (OnConnectionFailed) OnConnectionFailed();
+        mHost = host; // the notice names the address that failed
+        emit connectionFailed();
         break;
     default:
         break;

@@ -9,15 +9,15 @@
 // select text and colours the link under the mouse (the A:hover rule of the
 // document's style, white when it has none). Besides what QTextBrowser
 // renders it takes the body's text, link and vlink colours.
-class ThtmlLite : public QTextBrowser
+class HtmlView : public QTextBrowser
 {
     Q_OBJECT
 
 public:
-    explicit ThtmlLite(QWidget* parent = nullptr);
+    explicit HtmlView(QWidget* parent = nullptr);
 
     /** Shows the document made of lines, replacing the one shown before, from its top. */
-    void LoadStrings(const QStringList& lines);
+    void loadLines(const QStringList& lines);
 
     /** The link under the mouse, empty when there is none. */
     QString hoveredLink() const { return mHovered; }

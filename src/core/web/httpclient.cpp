@@ -1,12 +1,11 @@
-#include "core/web/nmhttp.h"
+#include "core/web/httpclient.h"
 
 #include "core/error.h"
 #include "core/net/inbox.h"
-#include "core/net/psock.h"
+#include "core/net/socketerrors.h"
 #include "core/web/answerfile.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpSocket>
@@ -102,7 +101,7 @@ QByteArray safePath(const QString& path)
 
 } // namespace
 
-struct TNMHTTP::Private
+struct HttpClient::Private
 {
     bool running = false;
     std::optional<AnswerFile> answer; // the body file of the request's last answer
@@ -111,11 +110,11 @@ struct TNMHTTP::Private
     QString cookie;
 };
 
-TNMHTTP::TNMHTTP(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
 
-TNMHTTP::~TNMHTTP() = default;
+HttpClient::~HttpClient() = default;
 
-TNMHTTP::Target TNMHTTP::split(const QString& url, int defaultPort)
+HttpClient::Target HttpClient::split(const QString& url, int defaultPort)
 {
     Target target;
     target.port = defaultPort;
@@ -153,7 +152,7 @@ TNMHTTP::Target TNMHTTP::split(const QString& url, int defaultPort)
     return target;
 }
 
-QByteArray TNMHTTP::requestHeader(const Target& target, const QString& cookie)
+QByteArray HttpClient::requestHeader(const Target& target, const QString& cookie)
 {
     QByteArray header;
     header += "GET " + target.path + " HTTP/1.0\r\n";
@@ -166,7 +165,7 @@ QByteArray TNMHTTP::requestHeader(const Target& target, const QString& cookie)
     return header;
 }
 
-void TNMHTTP::Get(const QString& url)
+void HttpClient::get(const QString& url)
 {
     if (d->running) throw QuillError(QStringLiteral("Already connected"));
     d->running = true;
@@ -180,7 +179,7 @@ void TNMHTTP::Get(const QString& url)
             return socket.error() != QAbstractSocket::UnknownSocketError &&
                    socket.error() != QAbstractSocket::RemoteHostClosedError;
         };
-        const auto raiseSocketError = [&socket] { throw QuillError(Psock::errorText(socket)); };
+        const auto raiseSocketError = [&socket] { throw QuillError(SocketErrors::errorText(socket)); };
 
         // Resolve.
         QHostAddress address;
@@ -195,7 +194,7 @@ void TNMHTTP::Get(const QString& url)
                     found = info.addresses();
                     wait.wake();
                 });
-                if (!wait.until([&] { return answered; }, TimeOut)) {
+                if (!wait.until([&] { return answered; }, mTimeOut)) {
                     QHostInfo::abortHostLookup(id);
                     throw QuillError(LookupTimedOut);
                 }
@@ -223,10 +222,10 @@ void TNMHTTP::Get(const QString& url)
                 return socket.state() == QAbstractSocket::ConnectedState ||
                        socket.state() == QAbstractSocket::UnconnectedState;
             },
-            TimeOut);
+            mTimeOut);
         if (socket.state() != QAbstractSocket::ConnectedState) {
             socket.abort();
-            if (OnConnectionFailed) OnConnectionFailed();
+            emit connectionFailed();
             throw QuillError(settled ? ConnectFailed : ConnectTimedOut);
         }
 
@@ -237,7 +236,7 @@ void TNMHTTP::Get(const QString& url)
                 [&] {
                     return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
                 },
-                TimeOut))
+                mTimeOut))
             throw QuillError(SendAborted);
         if (socketFailed()) raiseSocketError();
 
@@ -249,7 +248,7 @@ void TNMHTTP::Get(const QString& url)
                         return socket.canReadLine() || socket.bytesAvailable() >= MaxLine ||
                                socket.state() != QAbstractSocket::ConnectedState;
                     },
-                    TimeOut))
+                    mTimeOut))
                 throw QuillError(ReadAborted);
             if (socketFailed()) raiseSocketError();
             QByteArray line = socket.canReadLine() ? socket.readLine(MaxLine + 1) : socket.read(MaxLine);
@@ -259,15 +258,15 @@ void TNMHTTP::Get(const QString& url)
             return line;
         };
 
-        StatusCode = 0;
-        Location.clear();
-        ContentLength = -1;
+        mStatusCode = 0;
+        mLocation.clear();
+        mContentLength = -1;
         const QByteArray status = readLine();
         const QList<QByteArray> fields = status.simplified().split(' ');
         if (fields.size() > 1) {
             bool ok = false;
             const int code = fields.at(1).toInt(&ok);
-            StatusCode = ok ? code : 0;
+            mStatusCode = ok ? code : 0;
         }
         QByteArray headerText;
         while (!ended) {
@@ -278,32 +277,25 @@ void TNMHTTP::Get(const QString& url)
             const QString upper = text.toUpper();
             const auto value = [&](int keyLength) { return text.mid(keyLength).trimmed(); };
             if (upper.startsWith(QStringLiteral("LOCATION:")))
-                Location = value(9);
+                mLocation = value(9);
             else if (upper.startsWith(QStringLiteral("SET-COOKIE:")))
                 keepCookie(target, value(11).section(u';', 0, 0).trimmed());
             else if (upper.startsWith(QStringLiteral("CONTENT-LENGTH:")))
-                ContentLength = value(15).toLongLong();
+                mContentLength = value(15).toLongLong();
         }
-        if (OutputFileMode) {
-            QFile file(Header);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                file.write(headerText) != headerText.size())
-                throw QuillError(QStringLiteral("Cannot write ") + Header + QStringLiteral(": ") +
-                                 file.errorString());
-        } else {
-            Header = QString::fromLatin1(headerText);
-        }
+        mHeader = QString::fromLatin1(headerText);
 
-        // The body, until the server closes; TimeOut bounds the silence between blocks.
+        // The body, until the server closes; the time-out bounds the silence between blocks.
         QByteArray bodyText;
-        if (InputFileMode) {
+        const bool toFile = !mBodyFile.isEmpty();
+        if (toFile) {
             d->answer.reset();
-            d->answer.emplace(Body);
+            d->answer.emplace(mBodyFile);
         }
         for (;;) {
             if (socket.bytesAvailable() > 0) {
                 const QByteArray block = socket.readAll();
-                if (InputFileMode) {
+                if (toFile) {
                     d->answer->append(block);
                 } else {
                     AnswerFile::checkSize(bodyText.size() + block.size());
@@ -316,26 +308,26 @@ void TNMHTTP::Get(const QString& url)
                         return socket.bytesAvailable() > 0 ||
                                socket.state() != QAbstractSocket::ConnectedState;
                     },
-                    TimeOut))
+                    mTimeOut))
                 throw QuillError(SendAborted);
         }
         if (socketFailed()) raiseSocketError();
-        if (!InputFileMode) Body = QString::fromLatin1(bodyText);
+        if (!toFile) mBody = QString::fromLatin1(bodyText);
     };
 
     try {
         QString address = url;
         for (int redirects = 0;; ++redirects) {
-            const Target target = split(address, Port);
+            const Target target = split(address, mDefaultPort);
             transfer(target);
-            if (!isRedirect(StatusCode)) break;
-            if (redirects >= MaxRedirects) throw QuillError(TooManyRedirects);
-            if (Location.contains(QStringLiteral("://")))
-                address = Location;
-            else if (Location.startsWith(u'/'))
-                address = QStringLiteral("http://") + target.host + Location;
-            else if (!Location.isEmpty())
-                address = QStringLiteral("http://") + target.host + u'/' + Location;
+            if (!isRedirect(mStatusCode)) break;
+            if (redirects >= mMaxRedirects) throw QuillError(TooManyRedirects);
+            if (mLocation.contains(QStringLiteral("://")))
+                address = mLocation;
+            else if (mLocation.startsWith(u'/'))
+                address = QStringLiteral("http://") + target.host + mLocation;
+            else if (!mLocation.isEmpty())
+                address = QStringLiteral("http://") + target.host + u'/' + mLocation;
         }
     } catch (...) {
         // A half-written answer is no answer.
@@ -348,7 +340,7 @@ void TNMHTTP::Get(const QString& url)
     d->running = false;
 }
 
-void TNMHTTP::keepCookie(const Target& from, const QString& cookie)
+void HttpClient::keepCookie(const Target& from, const QString& cookie)
 {
     // A value that could end or split the Cookie line is not kept.
     const bool clean = std::none_of(cookie.begin(), cookie.end(),

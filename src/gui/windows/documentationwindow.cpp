@@ -1,6 +1,6 @@
-#include "gui/windows/documentation.h"
+#include "gui/windows/documentationwindow.h"
 
-#include "gui/widgets/htmllite.h"
+#include "gui/widgets/htmlview.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@ static void initResources()
     Q_INIT_RESOURCE(quillmark);
 }
 
-Tdoc::Tdoc(QWidget* parent) : QDialog(parent)
+DocumentationWindow::DocumentationWindow(QWidget* parent) : QDialog(parent)
 {
     initResources();
     setObjectName(QStringLiteral("doc"));
@@ -28,26 +28,32 @@ Tdoc::Tdoc(QWidget* parent) : QDialog(parent)
     font.setPointSize(8);
     setFont(font);
 
-    bleh = new QPlainTextEdit(this);
-    bleh->setObjectName(QStringLiteral("bleh"));
-    bleh->setLineWrapMode(QPlainTextEdit::NoWrap);
-    bleh->hide();
+    mSource = new QPlainTextEdit(this);
+    mSource->setObjectName(QStringLiteral("bleh"));
+    mSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mSource->hide();
     QFile manual(QStringLiteral(":/documentation/manual.html"));
-    if (manual.open(QIODevice::ReadOnly)) bleh->setPlainText(QString::fromUtf8(manual.readAll()));
+    if (manual.open(QIODevice::ReadOnly)) mSource->setPlainText(QString::fromUtf8(manual.readAll()));
 
-    html = new ThtmlLite(this);
-    html->setFocusPolicy(Qt::StrongFocus);
+    mView = new HtmlView(this);
+    mView->setObjectName(QStringLiteral("html"));
+    mView->setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(html);
+    layout->addWidget(mView);
 }
 
-void Tdoc::FormActivate()
+QString DocumentationWindow::manualSource() const
 {
-    html->LoadStrings(bleh->toPlainText().split(u'\n'));
+    return mSource->toPlainText();
 }
 
-void Tdoc::showEvent(QShowEvent* event)
+void DocumentationWindow::showManual()
+{
+    mView->loadLines(mSource->toPlainText().split(u'\n'));
+}
+
+void DocumentationWindow::showEvent(QShowEvent* event)
 {
     // The whole work area of the screen, the task bar left free.
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
@@ -55,5 +61,5 @@ void Tdoc::showEvent(QShowEvent* event)
     setWindowState(windowState() | Qt::WindowMaximized);
     QDialog::showEvent(event);
     // Every opening starts at the top of the manual.
-    FormActivate();
+    showManual();
 }

@@ -1,8 +1,8 @@
-#include "core/net/psock.h"
+#include "core/net/socketerrors.h"
 
 #include <QHash>
 
-namespace Psock {
+namespace SocketErrors {
 
 QString socketErrorText(int number)
 {
@@ -105,4 +105,4 @@ QString errorText(const QAbstractSocket& socket)
     return socketErrorText(errorNumber(socket.error(), socket.errorString()));
 }
 
-} // namespace Psock
+} // namespace SocketErrors

@@ -1,4 +1,4 @@
-#include "gui/widgets/htmllite.h"
+#include "gui/widgets/htmlview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -31,7 +31,7 @@ QHash<QString, QString> tagAttributes(const QString& html, const QString& tag)
 
 } // namespace
 
-ThtmlLite::ThtmlLite(QWidget* parent) : QTextBrowser(parent)
+HtmlView::HtmlView(QWidget* parent) : QTextBrowser(parent)
 {
     setObjectName(QStringLiteral("html"));
     // The faces documents ask for, where the system has other names for them.
@@ -53,7 +53,7 @@ ThtmlLite::ThtmlLite(QWidget* parent) : QTextBrowser(parent)
     viewport()->setMouseTracking(true);
 }
 
-void ThtmlLite::LoadStrings(const QStringList& lines)
+void HtmlView::loadLines(const QStringList& lines)
 {
     const QString html = lines.join(u'\n');
     clearHover();
@@ -98,7 +98,7 @@ void ThtmlLite::LoadStrings(const QStringList& lines)
     horizontalScrollBar()->setValue(0);
 }
 
-int ThtmlLite::anchorPosition(const QString& name) const
+int HtmlView::anchorPosition(const QString& name) const
 {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -113,19 +113,19 @@ int ThtmlLite::anchorPosition(const QString& name) const
     return -1;
 }
 
-void ThtmlLite::mouseMoveEvent(QMouseEvent* event)
+void HtmlView::mouseMoveEvent(QMouseEvent* event)
 {
     QTextBrowser::mouseMoveEvent(event);
     hover(event->position().toPoint());
 }
 
-void ThtmlLite::leaveEvent(QEvent* event)
+void HtmlView::leaveEvent(QEvent* event)
 {
     QTextBrowser::leaveEvent(event);
     clearHover();
 }
 
-void ThtmlLite::hover(const QPoint& viewportPos)
+void HtmlView::hover(const QPoint& viewportPos)
 {
     const QString href = anchorAt(viewportPos);
     if (href == mHovered) return;
@@ -162,7 +162,7 @@ void ThtmlLite::hover(const QPoint& viewportPos)
     mHovered = href;
 }
 
-void ThtmlLite::clearHover()
+void HtmlView::clearHover()
 {
     if (mHovered.isEmpty()) return;
     mHovered.clear();

@@ -1,18 +1,19 @@
 // The serving side on Qt Network, for every system: one QThread with an event
 // loop of its own serves the connections of every server, through a
 // QTcpServer per listener and a QTcpSocket per connection.
-#include "core/net/msgserver.h"
+#include "core/net/serverthread.h"
 
 #include "core/error.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
-#include "core/net/nmmsg.h"
 #include "core/net/refusalnotices.h"
+#include "core/net/senderpolicy.h"
 
 #include <QBasicTimer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QMutexLocker>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,7 +24,34 @@
 #include <set>
 #include <vector>
 
-namespace MsgServer {
+namespace ServerThread {
+
+void PolicyHolder::set(std::shared_ptr<const SenderPolicy> policy)
+{
+    QMutexLocker lock(&mMutex);
+    mPolicy = std::move(policy);
+}
+
+bool PolicyHolder::allows(const QHostAddress& peer) const
+{
+    std::shared_ptr<const SenderPolicy> policy;
+    {
+        QMutexLocker lock(&mMutex);
+        policy = mPolicy;
+    }
+    return policy && policy->allows(peer);
+}
+
+PolicyHolder::Rank PolicyHolder::rank(const QHostAddress& peer) const
+{
+    std::shared_ptr<const SenderPolicy> policy;
+    {
+        QMutexLocker lock(&mMutex);
+        policy = mPolicy;
+    }
+    if (!policy || !policy->allows(peer)) return Rank::Stranger;
+    return policy->isHost(peer) ? Rank::Host : Rank::Player;
+}
 
 namespace {
 
@@ -315,8 +343,8 @@ void Listener::ended(QObject* connection, quint32 peer, bool stranger)
 void Listener::handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host)
 {
     Inbox::instance().post(
-        [owner = settings.owner, from, msg, peer] {
-            if (owner && owner->OnMSG) owner->OnMSG(from, msg, QHostAddress(peer));
+        [owner = settings.owner, received = settings.received, from, msg, peer] {
+            if (owner) received(from, msg, QHostAddress(peer));
         },
         from.size() + msg.size(), peer, host);
 }
@@ -325,8 +353,9 @@ void Listener::refused(quint32 peer)
 {
     const qint64 now = QDeadlineTimer::current().deadline();
     if (!refusalNotices().due(peer, now)) return;
-    Inbox::instance().post([owner = settings.owner, peer, port = static_cast<int>(server->serverPort())] {
-        if (owner && owner->OnRefused) owner->OnRefused(QHostAddress(peer), port);
+    Inbox::instance().post([owner = settings.owner, refused = settings.refused, peer,
+                            port = static_cast<int>(server->serverPort())] {
+        if (owner) refused(QHostAddress(peer), port);
     });
 }
 
@@ -352,4 +381,4 @@ void stop(Listener* listener)
     if (listener) Network::instance().remove(listener);
 }
 
-} // namespace MsgServer
+} // namespace ServerThread

@@ -1,37 +1,13 @@
-#include "core/game/gamereport.h"
+#include "core/rules/gamereport.h"
 
 #include "core/game/weaponnames.h"
+#include "core/rules/optionrules.h"
 
 #include <QJsonArray>
 
 using namespace GameLayout;
 
 namespace GameReport {
-namespace {
-
-struct OptionField
-{
-    const char* key;
-    const char* caption;
-    int offset;
-    bool word;
-};
-
-const OptionField Options[] = {
-    {"gravity", "Gravity", Gravity, false},
-    {"friction", "Friction", Friction, false},
-    {"booby_crates", "Booby crates", BoobyCrates, false},
-    {"rope_swings", "Rope swings", RopeSwings, false},
-    {"mine_delay", "Mine delay", MineDelay, false},
-    {"girder_restriction", "Girder restriction", GirderRestriction, true},
-};
-
-int optionValue(const GameImage& image, const OptionField& o)
-{
-    return o.word ? image.word(o.offset) : image.byte(o.offset);
-}
-
-} // namespace
 
 QJsonObject toJson(const GameImage& image)
 {
@@ -70,8 +46,8 @@ QJsonObject toJson(const GameImage& image)
     root[QStringLiteral("teams")] = teams;
 
     QJsonObject options;
-    for (const OptionField& o : Options)
-        options[QString::fromLatin1(o.key)] = optionValue(image, o);
+    for (const OptionRules::Option& option : OptionRules::all())
+        options[QString::fromLatin1(option.key)] = OptionRules::read(image, option);
     root[QStringLiteral("options")] = options;
     return root;
 }
@@ -115,10 +91,10 @@ QString toTable(const GameImage& image)
                    .arg(stocks.isEmpty() ? QStringLiteral("none") : stocks.join(QStringLiteral(", ")));
     }
     out += QStringLiteral("Options:\n");
-    for (const OptionField& o : Options)
+    for (const OptionRules::Option& option : OptionRules::all())
         out += QStringLiteral("  %1 %2\n")
-                   .arg(QString::fromLatin1(o.caption) + u':', -20)
-                   .arg(optionValue(image, o));
+                   .arg(QString::fromLatin1(option.name) + u':', -23)
+                   .arg(OptionRules::read(image, option));
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "core/web/nmurl.h"
+#include "core/web/urlencoder.h"
 
 #include "core/error.h"
 
@@ -22,7 +22,7 @@ QByteArray singleBytes(const QString& text)
 
 } // namespace
 
-QByteArray TNMURL::encodeBytes(const QByteArray& bytes)
+QByteArray UrlEncoder::encodeBytes(const QByteArray& bytes)
 {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
@@ -42,12 +42,12 @@ QByteArray TNMURL::encodeBytes(const QByteArray& bytes)
     return out;
 }
 
-QString TNMURL::Encode() const
+QString UrlEncoder::encode(const QString& input) const
 {
     try {
-        return QString::fromLatin1(encodeBytes(singleBytes(InputString)));
+        return QString::fromLatin1(encodeBytes(singleBytes(input)));
     } catch (const QuillError& error) {
-        if (OnError) OnError(QStringLiteral("Error during encode"), error.text());
-        return InputString;
+        if (mOnError) mOnError(QStringLiteral("Error during encode"), error.text());
+        return input;
     }
 }

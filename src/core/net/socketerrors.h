@@ -4,10 +4,10 @@
 #include <QHostAddress>
 #include <QString>
 
-// The socket base shared by the message client and server and the HTTP
+// The socket error texts shared by the message client and server and the HTTP
 // client: the Winsock-numbered error texts that every peer of the program
 // shows for socket failures.
-namespace Psock {
+namespace SocketErrors {
 
 /** "10054:Connection reset by peer"; "Unknown Error No. N" for a number not in the table. */
 QString socketErrorText(int number);
@@ -22,4 +22,4 @@ int errorNumber(QAbstractSocket::SocketError error, const QString& qtText = {});
 /** The socket's last error as the transport's text: "10051:Network is unreachable". */
 QString errorText(const QAbstractSocket& socket);
 
-} // namespace Psock
+} // namespace SocketErrors
