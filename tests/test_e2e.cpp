@@ -112,7 +112,10 @@ private slots:
         for (int j = 0; j < 3; ++j) {
             QTRY_VERIFY_WITH_TIMEOUT(startedOrEnded(j), 20000);
             QVERIFY2(mCopies[j]->state() == QProcess::Running,
-                     qPrintable(QStringLiteral("copy %1 ended").arg(j)));
+                     qPrintable(QStringLiteral("copy %1 ended (exit %2, %3)")
+                                    .arg(j)
+                                    .arg(mCopies[j]->exitCode())
+                                    .arg(mCopies[j]->errorString())));
             // Its servers start right after its first paint.
             QTRY_VERIFY_WITH_TIMEOUT(
                 TestSupport::listening(Addresses[j], {6711, 6712, 6744, 3077, 8696, 9884}), 20000);
