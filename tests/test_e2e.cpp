@@ -94,10 +94,9 @@ class TestEndToEnd : public QObject
     {
         TestSupport::writeGameFolder(folder(j), TestSupport::networkGame(Addresses, j));
         // Owned by the test object: killed and waited for when it goes.
-        mCopies.append(
-            TestSupport::startCopy(this, {folder(j), QStringLiteral("copy%1").arg(j), Addresses[j],
-                                          mDir.filePath(QStringLiteral("launcher.sh")), transcript(j),
-                                          mDir.filePath(QStringLiteral("config"))}));
+        mCopies.append(TestSupport::startCopy(this, {folder(j), QStringLiteral("copy%1").arg(j), Addresses[j],
+                                                     mDir.filePath(TestSupport::LauncherName), transcript(j),
+                                                     mDir.filePath(QStringLiteral("config"))}));
     }
 
     // The copy has greeted in its transcript, or has ended.
@@ -111,7 +110,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::isolate();
-        QVERIFY(TestSupport::writeLauncher(mDir.filePath(QStringLiteral("launcher.sh")), launches()));
+        QVERIFY(TestSupport::writeLauncher(mDir.filePath(TestSupport::LauncherName), launches()));
         TNMMsg::setLocalAddress(QHostAddress(Addresses[0]));
         for (int j = 0; j < 3; ++j)
             startCopy(j);
@@ -119,7 +118,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(startedOrEnded(j), 20000);
             QVERIFY2(mCopies[j]->state() == QProcess::Running,
                      qPrintable(QStringLiteral("copy %1 ended").arg(j)));
-            // Its servers start right after its first paint.
+            // Its servers start once its event loop runs.
             QTRY_VERIFY_WITH_TIMEOUT(
                 TestSupport::listening(Addresses[j], {6711, 6712, 6744, 3077, 8696, 9884}), 20000);
         }

@@ -30,7 +30,7 @@ class TestLaunch : public QObject
     {
         TestSupport::writeGameFolder(mDir.path(), game);
         w = TestSupport::openWindow(mDir.path(), QHostAddress(listen));
-        const QString launcher = mDir.filePath(QStringLiteral("launcher.sh"));
+        const QString launcher = mDir.filePath(TestSupport::LauncherName);
         QVERIFY(TestSupport::writeLauncher(launcher, record()));
         w->session().setLauncher(launcher);
         mTerminated = false;

@@ -118,6 +118,30 @@ private slots:
         QVERIFY(qAbs(w->frameGeometry().center().x() - area.center().x()) <= 3);
         QVERIFY(area.contains(w->frameGeometry().topLeft()));
     }
+
+    void listensWhetherOrNotItPaints_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("shown") << u"shown"_qs;
+        QTest::newRow("minimized") << u"minimized"_qs;
+        QTest::newRow("never shown") << u"never shown"_qs;
+    }
+
+    void listensWhetherOrNotItPaints()
+    {
+        QFETCH(QString, how);
+        const QString address = QStringLiteral("127.0.14.2");
+        TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame({address}, 0));
+        StartOptions options;
+        options.gameDir = mDir.path();
+        options.listen = QHostAddress(address);
+        MainWindow w(options);
+        if (how == u"shown"_qs) w.show();
+        if (how == u"minimized"_qs) w.showMinimized();
+        QVERIFY(!w.serversStarted()); // not before the event loop runs
+        QTRY_VERIFY_WITH_TIMEOUT(w.serversStarted(), 5000);
+        QVERIFY(TestSupport::listening(address, {6711, 6712, 6744, 3077, 8696, 9884, 6713}));
+    }
 };
 
 QTEST_MAIN(TestWindow)

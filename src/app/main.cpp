@@ -1,5 +1,6 @@
 #include "core/error.h"
 #include "core/game/demogame.h"
+#include "core/platform/platform.h"
 #include "core/session/commandline.h"
 #include "core/session/gamesession.h"
 #include "gui/mainwindow.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QStandardPaths>
+#include <QStyleFactory>
 #include <cstdio>
 
 namespace {
@@ -23,6 +25,8 @@ void nameApplication()
 
 int main(int argc, char** argv)
 {
+    // A windowed program on Windows: what it prints goes to the console it was started from.
+    Platform::attachParentConsole();
     // Help and version are answered before any GUI platform loads, so they need no display.
     {
         QCoreApplication console(argc, argv);
@@ -34,6 +38,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // One look on every system: Fusion draws every control in the window's own
+    // palette (the Windows styles draw white fields whatever the palette says).
+    // Set before the application exists, so no other style is ever loaded.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("org.example.Quillmark"));

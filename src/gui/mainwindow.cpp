@@ -87,6 +87,9 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     Accessibility::describeControls(this);
     setTabOrder();
     centre();
+    // The servers start once the event loop runs (after the window is shown when it is),
+    // whether or not it ever paints: minimized, hidden or offscreen it still takes messages.
+    QTimer::singleShot(0, this, [this] { runHandler(this, [this] { startServers(); }); });
 }
 
 void MainWindow::showEditFrames()
@@ -240,16 +243,6 @@ void MainWindow::startServers()
                       QStringLiteral("; messages on them will not arrive."));
     // A player's copy that starts late takes the host's setup, now that its servers listen.
     mSync->catchUp();
-}
-
-bool MainWindow::event(QEvent* event)
-{
-    // The servers start right after the first paint: the window shows first.
-    if (event->type() == QEvent::Paint && !mServersStarting) {
-        mServersStarting = true;
-        QTimer::singleShot(0, this, [this] { runHandler(this, [this] { startServers(); }); });
-    }
-    return QWidget::event(event);
 }
 
 void MainWindow::addSetupActions()

@@ -35,7 +35,7 @@ public:
     GameSession& session() const { return *mSession; }
     ChannelSet& channels() const { return *mChannels; }
     SetupSync& setupSync() const { return *mSync; }
-    /** The message servers listen (they start right after the window's first paint). */
+    /** The message servers listen (they start once the event loop runs). */
     bool serversStarted() const { return mServersStarted; }
 
     /** Ends the program without the close handling (the offline start); replaceable in tests. */
@@ -45,7 +45,6 @@ public:
     QUndoStack* undoStack() const { return mUndo; }
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,7 +85,6 @@ private:
     QAction* mUndoAction = nullptr;
     QAction* mRedoAction = nullptr;
     bool mActivated = false;
-    bool mServersStarting = false;
     bool mServersStarted = false;
     bool mClosed = false;
 };

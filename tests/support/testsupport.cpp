@@ -17,7 +17,9 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
+#ifdef Q_OS_LINUX
 #include <sys/prctl.h>
+#endif
 
 using namespace GameLayout;
 
@@ -71,7 +73,7 @@ std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get(), 5000)) qWarning("window not active");
-    // The servers start right after the first paint.
+    // The servers start once the event loop runs.
     if (!QTest::qWaitFor([&] { return window->serversStarted(); }, 5000)) qWarning("servers not started");
     return window;
 }
@@ -154,16 +156,24 @@ bool writeLauncher(const QString& path, const QString& record)
 {
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) return false;
+#ifdef Q_OS_WIN
+    // The batch file is read in the console's code page: UTF-8 from its first line on.
+    script.write("@chcp 65001 >nul\r\n@echo %~1>>\"" + QDir::toNativeSeparators(record).toUtf8() + "\"\r\n");
+    return script.error() == QFile::NoError;
+#else
     script.write("#!/bin/sh\necho \"$1\" >> '" + record.toUtf8() + "'\n");
     script.close();
     return script.setPermissions(script.permissions() | QFile::ExeOwner);
+#endif
 }
 
 QProcess* startCopy(QObject* parent, const Copy& copy)
 {
     auto* process = new QProcess(parent);
+#ifdef Q_OS_LINUX
     // Should the test program die without its clean-up, the copy dies with it.
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QUILLMARK_AUTO_DISMISS"), QStringLiteral("1"));
@@ -187,7 +197,11 @@ CliRun runCli(const QStringList& args)
 
 QString program(const QString& name)
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name + QStringLiteral(".exe");
+#else
     return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name;
+#endif
 }
 
 } // namespace TestSupport

@@ -12,6 +12,12 @@
 #include <QSettings>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <cstdio>
+#endif
+
 namespace Platform {
 namespace {
 
@@ -82,6 +88,22 @@ void startGame(const QString& gameFolder, const QString& launcher)
 void openUrl(const QString& url)
 {
     QDesktopServices::openUrl(QUrl(url));
+}
+
+void attachParentConsole()
+{
+#ifdef Q_OS_WIN
+    // Output already going somewhere (a pipe, a file) stays there.
+    const auto leadsNowhere = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool out = leadsNowhere(STD_OUTPUT_HANDLE);
+    const bool err = leadsNowhere(STD_ERROR_HANDLE);
+    if ((!out && !err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (out && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (err && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+#endif
 }
 
 } // namespace Platform

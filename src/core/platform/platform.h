@@ -34,4 +34,11 @@ void startGame(const QString& gameFolder, const QString& launcher);
 /** Opens a web page in the user's browser. */
 void openUrl(const QString& url);
 
+/**
+ * Windows: a windowed program has no console of its own; when standard output
+ * and error lead nowhere, they are joined to the console of the program that
+ * started this one, if any, so --help and --version show there. Elsewhere nothing.
+ */
+void attachParentConsole();
+
 } // namespace Platform
