@@ -122,6 +122,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(
                 TestSupport::listening(Addresses[j], {6711, 6712, 6744, 3077, 8696, 9884}), 20000);
         }
+        // The players have taken the host's setup (they ask until it comes): a setup still
+        // on its way would undo the changes sent meanwhile.
+        for (int j = 1; j < 3; ++j)
+            QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript(j)).contains(">>>>Host sent the whole setup"), 20000);
     }
 
     // Every copy is ended by its process, whatever happened before.

@@ -5,7 +5,11 @@
 #include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +121,29 @@ private slots:
         // Centred by its frame (a few pixels of border either way).
         QVERIFY(qAbs(w->frameGeometry().center().x() - area.center().x()) <= 3);
         QVERIFY(area.contains(w->frameGeometry().topLeft()));
+    }
+
+    void fieldsAndButtonsDrawInTheWindowsColours()
+    {
+        // The program's style draws in the window's palette: black fields and
+        // dark green buttons with green text, on every system (no white fields).
+        auto w = open(true);
+        int checked = 0;
+        for (QWidget* widget : w->findChildren<QWidget*>()) {
+            const bool field = qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                               qobject_cast<QComboBox*>(widget) || qobject_cast<QPushButton*>(widget);
+            if (!field || !widget->isVisible() || widget->width() < 8 || widget->height() < 8) continue;
+            const QImage image = widget->grab().toImage();
+            qint64 lightness = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    lightness += image.pixelColor(x, y).lightness();
+            const qint64 average = lightness / (qint64(image.width()) * image.height());
+            QVERIFY2(average < 80,
+                     qPrintable(widget->objectName() + u" is light: "_qs + QString::number(average)));
+            ++checked;
+        }
+        QVERIFY(checked >= 10);
     }
 
     void listensWhetherOrNotItPaints_data()

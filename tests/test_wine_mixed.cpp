@@ -59,6 +59,7 @@ class TestWineMixed : public QObject
     QString linuxGame() const { return mDir.filePath(u"linux"_s); }
     QString launches() const { return mDir.filePath(u"launches.txt"_s); }
     QString windowsTranscript() const { return mTestFolder + u"/transcript.txt"_s; }
+    static QString windowsTranscriptPath() { return u"C:\\quillmark-test\\transcript.txt"_s; }
 
     void addValue(const QString& key, const QString& name, const QString& value)
     {
@@ -160,29 +161,54 @@ private slots:
         if (mWhyNot.isEmpty()) WineRun::stop(mPrefix);
     }
 
+    void windowsCliPrintsWhatLinuxPrints_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("table") << QStringList{};
+        QTest::newRow("json") << QStringList{u"--json"_s};
+    }
+
+    void windowsCliPrintsWhatLinuxPrints()
+    {
+        if (!mWhyNot.isEmpty()) QSKIP(qPrintable(mWhyNot));
+        QFETCH(QStringList, options);
+        prepareWindowsGame(1);
+        QProcess* cli = startWindows(u"C:\\Program Files\\Quillmark\\quillmark-cli.exe"_s,
+                                     QStringList{u"show"_s} + options +
+                                         QStringList{mWindowsGamePath + u"\\data\\game.dat"_s});
+        QVERIFY(cli->waitForFinished(60000));
+        QCOMPARE(cli->exitCode(), 0);
+        const TestSupport::CliRun onLinux = TestSupport::runCli(
+            QStringList{u"show"_s} + options + QStringList{mWindowsGame + u"/data/game.dat"_s});
+        QCOMPARE(onLinux.status, 0);
+        // Windows ends its lines with CR LF.
+        QCOMPARE(cli->readAllStandardOutput().replace("\r\n", "\n"), onLinux.out);
+    }
+
     void linuxHostWindowsPlayer()
     {
         if (!mWhyNot.isEmpty()) QSKIP(qPrintable(mWhyNot));
-        prepareWindowsGame(1);
-        QProcess* player = startWindows(u"C:\\Program Files\\Quillmark\\quillmark.exe"_s,
-                                        {u"--listen"_s, MixedGame::Addresses[1], u"--transcript"_s,
-                                         u"C:\\quillmark-test\\transcript.txt"_s});
-        const auto stopPlayer = qScopeGuard([player] { stop(player); });
-        QTRY_VERIFY_WITH_TIMEOUT(
-            TestSupport::listening(MixedGame::Addresses[1], {6711, 6712, 6744, 3077, 8696, 9884, 6713}) ||
-                player->state() == QProcess::NotRunning,
-            90000);
-        QCOMPARE(player->state(), QProcess::Running);
-        // The Windows copy read its log-on name from the registry.
-        QVERIFY(readAll(windowsTranscript()).contains("Welcome to vorn chat, your ip is 127.0.43.2"));
-
         TestSupport::writeGameFolder(linuxGame(), MixedGame::game(0));
+        QFile::remove(launches());
         const QString launcher = mDir.filePath(TestSupport::LauncherName);
         QVERIFY(TestSupport::writeLauncher(launcher, launches()));
         auto host = TestSupport::openWindow(linuxGame(), QHostAddress(MixedGame::Addresses[0]));
         host->session().setLauncher(launcher);
-        MixedGame::editAndStart(*host);
 
+        prepareWindowsGame(1);
+        QProcess* player = startWindows(
+            u"C:\\Program Files\\Quillmark\\quillmark.exe"_s,
+            {u"--listen"_s, MixedGame::Addresses[1], u"--transcript"_s, windowsTranscriptPath()});
+        const auto stopPlayer = qScopeGuard([player] { stop(player); });
+        // Its log-on name and game came from the registry; it has taken the host's setup.
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(windowsTranscript()).contains(">>>>Host sent the whole setup") ||
+                                     player->state() == QProcess::NotRunning,
+                                 90000);
+        QCOMPARE(player->state(), QProcess::Running);
+        QVERIFY(readAll(windowsTranscript()).contains("Welcome to vorn chat, your ip is 127.0.43.2"));
+
+        MixedGame::editAndStart(*host);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mWindowsGame + u"/launched.txt"_s), 60000);
         const QByteArray lines = readAll(windowsTranscript());
         QVERIFY2(lines.contains(">>>>Host Changed Gravity to 50"), lines.constData());
         QVERIFY(lines.contains(">>>>Host Changed Uzi to 20 for team : Blue Lagoon"));
@@ -198,6 +224,17 @@ private slots:
     {
         if (!mWhyNot.isEmpty()) QSKIP(qPrintable(mWhyNot));
         prepareWindowsGame(0);
+        const QString go = mTestFolder + u"/go.txt"_s;
+        QFile::remove(go);
+        // The host's edits are made in a Windows program of the tests' own, on the main window.
+        QProcess* host = startWindows(u"C:\\quillmark-test\\mixed_host.exe"_s,
+                                      {MixedGame::Addresses[0], u"C:\\quillmark-test\\go.txt"_s});
+        const auto stopHost = qScopeGuard([host] { stop(host); });
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::listening(MixedGame::Addresses[0], {6711, 6712, 6744, 6713}) ||
+                                     host->state() == QProcess::NotRunning,
+                                 90000);
+        QVERIFY2(host->state() == QProcess::Running, host->readAllStandardOutput().constData());
+
         TestSupport::writeGameFolder(linuxGame(), MixedGame::game(1));
         QFile::remove(launches());
         const QString launcher = mDir.filePath(TestSupport::LauncherName);
@@ -206,22 +243,21 @@ private slots:
         QProcess* player = TestSupport::startCopy(this, {linuxGame(), u"linux"_s, MixedGame::Addresses[1],
                                                          launcher, transcript, mDir.filePath(u"config"_s)});
         const auto stopPlayer = qScopeGuard([player] { stop(player); });
-        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::listening(MixedGame::Addresses[1], {6711, 6712, 6744}), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(transcript).contains(">>>>Host sent the whole setup"), 20000);
 
-        // The host's edits are made in a Windows program of the tests' own, on the main window.
-        QProcess* host = startWindows(u"C:\\quillmark-test\\mixed_host.exe"_s, {MixedGame::Addresses[0]});
-        const auto stopHost = qScopeGuard([host] { stop(host); });
-        QVERIFY(host->waitForFinished(180000));
+        QFile word(go);
+        QVERIFY(word.open(QIODevice::WriteOnly));
+        word.close();
+        QVERIFY(host->waitForFinished(120000));
         QCOMPARE(host->exitStatus(), QProcess::NormalExit);
         QVERIFY2(host->exitCode() == 0, host->readAllStandardOutput().constData());
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            readAll(transcript).contains(">>>>Host took 1 worm from the team : Blue Lagoon"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(launches()).trimmed() == (linuxGame() + u"/worms2.exe"_s).toUtf8(),
+                                 10000);
         const QByteArray lines = readAll(transcript);
-        QVERIFY(lines.contains(">>>>Host Changed Gravity to 50"));
+        QVERIFY2(lines.contains(">>>>Host Changed Gravity to 50"), lines.constData());
         QVERIFY(lines.contains(">>>>Host Changed Uzi to 20 for team : Blue Lagoon"));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(launches()).trimmed(), (linuxGame() + u"/worms2.exe"_s).toUtf8(),
-                                  10000);
+        QVERIFY(lines.contains(">>>>Host took 1 worm from the team : Blue Lagoon"));
         windowsGameStarted();
         compareGames();
     }

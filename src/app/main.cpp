@@ -4,12 +4,12 @@
 #include "core/session/commandline.h"
 #include "core/session/gamesession.h"
 #include "gui/mainwindow.h"
+#include "gui/widgets/look.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QStandardPaths>
-#include <QStyleFactory>
 #include <cstdio>
 
 namespace {
@@ -38,10 +38,7 @@ int main(int argc, char** argv)
         }
     }
 
-    // One look on every system: Fusion draws every control in the window's own
-    // palette (the Windows styles draw white fields whatever the palette says).
-    // Set before the application exists, so no other style is ever loaded.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Look::useProgramStyle();
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("org.example.Quillmark"));

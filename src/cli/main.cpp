@@ -5,6 +5,7 @@
 #include "core/game/gamefile.h"
 #include "core/game/gamelayout.h"
 #include "core/game/gamereport.h"
+#include "core/platform/platform.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/schemefile.h"
 #include "setupcommands.h"
@@ -196,7 +197,7 @@ int run(QStringList args)
 
 int fail(const QString& text)
 {
-    std::fprintf(stderr, "quillmark-cli: %s\n", qPrintable(text));
+    std::fprintf(stderr, "quillmark-cli: %s\n", text.toUtf8().constData());
     return ExitFailure;
 }
 
@@ -206,6 +207,7 @@ int main(int argc, char** argv)
 {
     try {
         QCoreApplication app(argc, argv);
+        Platform::useUtf8Console(); // everything is printed as UTF-8
         const int status = run(QCoreApplication::arguments().mid(1));
         // What was printed must have arrived: a full disk or a closed pipe is a failure.
         if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -3,6 +3,7 @@
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/look.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -34,6 +35,7 @@ void isolate()
     qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     Dialogs::setRecording(true);
+    Look::useProgramStyle(); // as the program's entry does
 }
 
 GameImage offlineGame()
@@ -157,8 +159,8 @@ bool writeLauncher(const QString& path, const QString& record)
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) return false;
 #ifdef Q_OS_WIN
-    // The batch file is read in the console's code page: UTF-8 from its first line on.
-    script.write("@chcp 65001 >nul\r\n@echo %~1>>\"" + QDir::toNativeSeparators(record).toUtf8() + "\"\r\n");
+    // A batch file writes in the ANSI code page: the same bytes as UTF-8 for the tests' ASCII folders.
+    script.write("@echo %~1>>\"" + QDir::toNativeSeparators(record).toLocal8Bit() + "\"\r\n");
     return script.error() == QFile::NoError;
 #else
     script.write("#!/bin/sh\necho \"$1\" >> '" + record.toUtf8() + "'\n");

@@ -106,4 +106,11 @@ void attachParentConsole()
 #endif
 }
 
+void useUtf8Console()
+{
+#ifdef Q_OS_WIN
+    SetConsoleOutputCP(CP_UTF8);
+#endif
+}
+
 } // namespace Platform

@@ -41,4 +41,7 @@ void openUrl(const QString& url);
  */
 void attachParentConsole();
 
+/** Windows: the console shows what the program prints as UTF-8, as elsewhere. Elsewhere nothing. */
+void useUtf8Console();
+
 } // namespace Platform
