@@ -1,5 +1,8 @@
 // Starting the game: offline, as the host of a network game, and the emergency start.
 #include "core/platform/platform.h"
+#ifdef Q_OS_WIN
+#include "core/platform/win32registry.h"
+#endif
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/imagebutton.h"
 #include "support/testsupport.h"
@@ -128,7 +131,14 @@ private slots:
             QCOMPARE(peers[j]->messages, reached.contains(j) ? go : QList<Message>());
         QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         // Every start by the left button notes the day (days since 30 December 1899, a little-endian double).
+#ifdef Q_OS_WIN
+        // The registry's own bytes, which must be of type REG_BINARY.
+        const auto stored = Win32Registry::readBinary(Win32Registry::Root::CurrentUser,
+                                                      Platform::ownKey().toStdWString(), L"LastGame");
+        const QByteArray lastGame = stored ? QByteArray::fromStdString(*stored) : QByteArray();
+#else
         const QByteArray lastGame = Platform::ownSettings()->value(QStringLiteral("LastGame")).toByteArray();
+#endif
         QCOMPARE(lastGame.size(), button == Qt::LeftButton ? 8 : 0);
         if (lastGame.size() == 8) {
             const quint64 bits = qFromLittleEndian<quint64>(lastGame.constData());

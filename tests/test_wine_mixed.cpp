@@ -73,7 +73,7 @@ class TestWineMixed : public QObject
     {
         auto* process = new QProcess(this);
         QProcessEnvironment env = WineRun::environment(mPrefix);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"WINEQT_QPA_PLATFORM"_s, u"offscreen"_s); // Wine passes no QT_ variable on
         env.insert(u"QUILLMARK_AUTO_DISMISS"_s, u"1"_s);
         env.insert(u"WINEPATH"_s, u"C:\\Program Files\\Quillmark"_s); // Qt's DLLs for the host driver
         process->setProcessEnvironment(env);
@@ -142,8 +142,10 @@ private slots:
             return;
         }
         if (!WinePrefix::isPrefix(mPrefix)) {
+            // Its status is no guide: it fails where Wine has no 32-bit part, which the test needs not.
             const WineRun::Result made = WineRun::run(mPrefix, u"wineboot"_s, {u"-i"_s}, 300000);
-            QVERIFY2(made.finished && made.exitCode == 0, made.err.right(400).constData());
+            QVERIFY2(made.finished && WineRun::flushRegistry(mPrefix) && WinePrefix::isPrefix(mPrefix),
+                     made.err.right(400).constData());
         }
         // Installed as a user would: the folder of the zip, copied whole. The tests
         // add the headless platform and the host driver in a folder of their own.
@@ -181,8 +183,7 @@ private slots:
         const TestSupport::CliRun onLinux = TestSupport::runCli(
             QStringList{u"show"_s} + options + QStringList{mWindowsGame + u"/data/game.dat"_s});
         QCOMPARE(onLinux.status, 0);
-        // Windows ends its lines with CR LF.
-        QCOMPARE(cli->readAllStandardOutput().replace("\r\n", "\n"), onLinux.out);
+        QCOMPARE(cli->readAllStandardOutput(), onLinux.out);
     }
 
     void linuxHostWindowsPlayer()

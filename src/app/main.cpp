@@ -27,6 +27,7 @@ int main(int argc, char** argv)
 {
     // A windowed program on Windows: what it prints goes to the console it was started from.
     Platform::attachParentConsole();
+    Platform::setUpOutput();
     // Help and version are answered before any GUI platform loads, so they need no display.
     {
         QCoreApplication console(argc, argv);

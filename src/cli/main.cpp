@@ -207,7 +207,7 @@ int main(int argc, char** argv)
 {
     try {
         QCoreApplication app(argc, argv);
-        Platform::useUtf8Console(); // everything is printed as UTF-8
+        Platform::setUpOutput(); // the same bytes as on every system
         const int status = run(QCoreApplication::arguments().mid(1));
         // What was printed must have arrived: a full disk or a closed pipe is a failure.
         if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -2,6 +2,7 @@
 
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
+#include "core/platform/platform.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/look.h"
 
@@ -36,6 +37,9 @@ void isolate()
     QStandardPaths::setTestModeEnabled(true);
     Dialogs::setRecording(true);
     Look::useProgramStyle(); // as the program's entry does
+    // On Windows the settings are in the registry: a key of this run's own.
+    Platform::setOwnKey(QStringLiteral("Software\\Quelvanti\\vorn-test-") +
+                        QString::number(QCoreApplication::applicationPid()));
 }
 
 GameImage offlineGame()
@@ -159,8 +163,13 @@ bool writeLauncher(const QString& path, const QString& record)
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) return false;
 #ifdef Q_OS_WIN
-    // A batch file writes in the ANSI code page: the same bytes as UTF-8 for the tests' ASCII folders.
-    script.write("@echo %~1>>\"" + QDir::toNativeSeparators(record).toLocal8Bit() + "\"\r\n");
+    // Full paths with their drives, as the batch file runs in the game's folder; in the
+    // ANSI code page, in which batch files are read.
+    const auto native = [](const QString& file) {
+        return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toLocal8Bit();
+    };
+    script.write("@\"" + native(QStringLiteral(QUILLMARK_RECORD_LAUNCH)) + "\" \"" + native(record) +
+                 "\" %1\r\n");
     return script.error() == QFile::NoError;
 #else
     script.write("#!/bin/sh\necho \"$1\" >> '" + record.toUtf8() + "'\n");

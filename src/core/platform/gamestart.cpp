@@ -134,7 +134,7 @@ void start(const Request& request)
     environment.insert(QStringLiteral("WINEPREFIX"), winePrefix(environment));
 #endif
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
+    process.setWorkingDirectory(QDir::toNativeSeparators(folder));
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached())
         throw QuillError(ExeName + QStringLiteral(" could not be started (") +

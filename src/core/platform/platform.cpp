@@ -16,6 +16,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 namespace Platform {
@@ -34,6 +36,12 @@ std::chrono::year_month_day today()
     return std::chrono::year_month_day(std::chrono::year(date.year()),
                                        std::chrono::month(static_cast<unsigned>(date.month())),
                                        std::chrono::day(static_cast<unsigned>(date.day())));
+}
+
+QString& key()
+{
+    static QString key = QStringLiteral("Software\\Quelvanti\\vorn");
+    return key;
 }
 
 } // namespace
@@ -57,10 +65,20 @@ QString logon()
 #endif
 }
 
+QString ownKey()
+{
+    return key();
+}
+
+void setOwnKey(const QString& newKey)
+{
+    key() = newKey;
+}
+
 std::unique_ptr<QSettings> ownSettings()
 {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Quelvanti\\vorn"),
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + key(),
                                        QSettings::NativeFormat);
 #else
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -72,7 +90,7 @@ void writeLastGame()
 {
 #ifdef Q_OS_WIN
     // Through Win32, not QSettings: QSettings would store the bytes as "@ByteArray(...)" text.
-    LastGame::store(today());
+    LastGame::store(today(), key().toStdWString().c_str());
 #else
     const LastGame::Value value = LastGame::valueFor(today());
     ownSettings()->setValue(QStringLiteral("LastGame"),
@@ -106,10 +124,12 @@ void attachParentConsole()
 #endif
 }
 
-void useUtf8Console()
+void setUpOutput()
 {
 #ifdef Q_OS_WIN
     SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
 }
 

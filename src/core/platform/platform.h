@@ -18,6 +18,14 @@ QString logon();
 std::unique_ptr<QSettings> ownSettings();
 
 /**
+ * Windows: the program's own key under HKEY_CURRENT_USER (Software\Quelvanti\vorn
+ * unless changed). Tests give each run a key of its own, as elsewhere each run
+ * of the tests has settings files of its own.
+ */
+QString ownKey();
+void setOwnKey(const QString& key);
+
+/**
  * Notes today as "LastGame" in the program's own key: on Windows the 8-byte
  * REG_BINARY value, elsewhere the same bytes in the program's settings file.
  * A failure to write it never stops a start.
@@ -41,7 +49,11 @@ void openUrl(const QString& url);
  */
 void attachParentConsole();
 
-/** Windows: the console shows what the program prints as UTF-8, as elsewhere. Elsewhere nothing. */
-void useUtf8Console();
+/**
+ * Windows: standard output and error carry the bytes printed as they are (UTF-8,
+ * lines ending in LF, as elsewhere; no CR added), and a console shows UTF-8.
+ * Elsewhere nothing.
+ */
+void setUpOutput();
 
 } // namespace Platform
