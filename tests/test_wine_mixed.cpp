@@ -75,7 +75,9 @@ class TestWineMixed : public QObject
         QProcessEnvironment env = WineRun::environment(mPrefix);
         env.insert(u"WINEQT_QPA_PLATFORM"_s, u"offscreen"_s); // Wine passes no QT_ variable on
         env.insert(u"QUILLMARK_AUTO_DISMISS"_s, u"1"_s);
-        env.insert(u"WINEPATH"_s, u"C:\\Program Files\\Quillmark"_s); // Qt's DLLs for the host driver
+        // Qt's DLLs and plugins for the host driver.
+        env.insert(u"WINEPATH"_s, u"C:\\Program Files\\Quillmark"_s);
+        env.insert(u"WINEQT_PLUGIN_PATH"_s, u"C:\\Program Files\\Quillmark"_s);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(u"wine"_s, QStringList{program} + args);
