@@ -88,10 +88,9 @@ class TestEndToEnd : public QObject
     {
         TestSupport::writeGameFolder(folder(j), TestSupport::networkGame(Addresses, j));
         // Owned by the test object: killed and waited for when it goes.
-        mCopies.append(
-            TestSupport::startCopy(this, {folder(j), QStringLiteral("copy%1").arg(j), Addresses[j],
-                                          mDir.filePath(QStringLiteral("launcher.sh")), transcript(j),
-                                          mDir.filePath(QStringLiteral("config"))}));
+        mCopies.append(TestSupport::startCopy(this, {folder(j), QStringLiteral("copy%1").arg(j), Addresses[j],
+                                                     mDir.filePath(TestSupport::LauncherName), transcript(j),
+                                                     mDir.filePath(QStringLiteral("config"))}));
     }
 
     // The copy has greeted in its transcript, or has ended.
@@ -105,7 +104,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::isolate();
-        QVERIFY(TestSupport::writeLauncher(mDir.filePath(QStringLiteral("launcher.sh")), launches()));
+        QVERIFY(TestSupport::writeLauncher(mDir.filePath(TestSupport::LauncherName), launches()));
         MessageClient::setDefaultLocalAddress(QHostAddress(Addresses[0]));
         for (int j = 0; j < 3; ++j)
             startCopy(j);
@@ -116,10 +115,15 @@ private slots:
                                     .arg(j)
                                     .arg(mCopies[j]->exitCode())
                                     .arg(mCopies[j]->errorString())));
-            // Its servers start right after its first paint.
+            // Its servers start once its event loop runs.
             QTRY_VERIFY_WITH_TIMEOUT(
                 TestSupport::listening(Addresses[j], {6711, 6712, 6744, 3077, 8696, 9884}), 20000);
         }
+        // The players have taken the host's setup (they ask until it comes): a setup still
+        // on its way would undo the changes sent meanwhile.
+        for (int j = 1; j < 3; ++j)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                TestSupport::readFile(transcript(j)).contains(">>>>Host sent the whole setup"), 20000);
     }
 
     // Every copy is ended by its process, whatever happened before.

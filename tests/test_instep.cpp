@@ -72,7 +72,7 @@ class TestInStep : public QObject
     {
         TestSupport::writeGameFolder(folder(0), TestSupport::networkGame(Addresses.mid(0, players), 0));
         mHost = TestSupport::openWindow(folder(0), QHostAddress(Addresses[0]));
-        mHost->session().setLauncher(mDir.filePath(QStringLiteral("launcher.sh")));
+        mHost->session().setLauncher(mDir.filePath(TestSupport::LauncherName));
     }
 
     /** A player's copy as a process of its own, on the game in its folder. */
@@ -80,7 +80,7 @@ class TestInStep : public QObject
     {
         mPlayers.append(
             TestSupport::startCopy(this, {folder(j), QStringLiteral("copy%1").arg(j), Addresses[j],
-                                          mDir.filePath(QStringLiteral("launcher.sh")), transcript(j),
+                                          mDir.filePath(TestSupport::LauncherName), transcript(j),
                                           mDir.filePath(QStringLiteral("config"))}));
     }
 
@@ -90,7 +90,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::isolate();
-        QVERIFY(TestSupport::writeLauncher(mDir.filePath(QStringLiteral("launcher.sh")), launches()));
+        QVERIFY(TestSupport::writeLauncher(mDir.filePath(TestSupport::LauncherName), launches()));
     }
     void init()
     {

@@ -2,6 +2,9 @@
 #include "core/platform/platform.h"
 #include "core/session/delivery.h"
 #include "core/session/gamecopy.h"
+#ifdef Q_OS_WIN
+#include "core/platform/win32registry.h"
+#endif
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/imagebutton.h"
 #include "gui/widgets/spinbox.h"
@@ -35,7 +38,7 @@ class TestLaunch : public QObject
     {
         TestSupport::writeGameFolder(mDir.path(), game);
         w = TestSupport::openWindow(mDir.path(), QHostAddress(listen));
-        const QString launcher = mDir.filePath(QStringLiteral("launcher.sh"));
+        const QString launcher = mDir.filePath(TestSupport::LauncherName);
         QVERIFY(TestSupport::writeLauncher(launcher, record()));
         w->session().setLauncher(launcher);
         mTerminated = false;
@@ -152,7 +155,14 @@ private slots:
         }
         QCOMPARE(w->windowTitle(), QStringLiteral("Worms 2 Quillmark"));
         // Every start by the left button notes the day (days since 30 December 1899, a little-endian double).
+#ifdef Q_OS_WIN
+        // The registry's own bytes, which must be of type REG_BINARY.
+        const auto stored = Win32Registry::readBinary(Win32Registry::Root::CurrentUser,
+                                                      Platform::ownKey().toStdWString(), L"LastGame");
+        const QByteArray lastGame = stored ? QByteArray::fromStdString(*stored) : QByteArray();
+#else
         const QByteArray lastGame = Platform::ownSettings()->value(QStringLiteral("LastGame")).toByteArray();
+#endif
         QCOMPARE(lastGame.size(), button == Qt::LeftButton ? 8 : 0);
         if (lastGame.size() == 8) {
             const quint64 bits = qFromLittleEndian<quint64>(lastGame.constData());

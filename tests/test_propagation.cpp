@@ -315,7 +315,7 @@ private slots:
     {
         openPlayer();
         const QString record = mDir.filePath(QStringLiteral("launched.txt"));
-        const QString launcher = mDir.filePath(QStringLiteral("launcher.sh"));
+        const QString launcher = mDir.filePath(TestSupport::LauncherName);
         QVERIFY(TestSupport::writeLauncher(launcher, record));
         w->session().setLauncher(launcher);
         w->session().setOption(2, 42); // friction

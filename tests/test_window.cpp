@@ -5,8 +5,12 @@
 #include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -184,6 +188,53 @@ private slots:
         // Centred by its frame (a few pixels of border either way).
         QVERIFY(qAbs(w->frameGeometry().center().x() - area.center().x()) <= 3);
         QVERIFY(area.contains(w->frameGeometry().topLeft()));
+    }
+
+    void fieldsAndButtonsDrawInTheWindowsColours()
+    {
+        // The program's style draws in the window's palette: black fields and
+        // dark green buttons with green text, on every system (no white fields).
+        auto w = open(true);
+        int checked = 0;
+        for (QWidget* widget : w->findChildren<QWidget*>()) {
+            const bool field = qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                               qobject_cast<QComboBox*>(widget) || qobject_cast<QPushButton*>(widget);
+            if (!field || !widget->isVisible() || widget->width() < 8 || widget->height() < 8) continue;
+            const QImage image = widget->grab().toImage();
+            qint64 lightness = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    lightness += image.pixelColor(x, y).lightness();
+            const qint64 average = lightness / (qint64(image.width()) * image.height());
+            QVERIFY2(average < 80,
+                     qPrintable(widget->objectName() + u" is light: "_qs + QString::number(average)));
+            ++checked;
+        }
+        QVERIFY(checked >= 10);
+    }
+
+    void listensWhetherOrNotItPaints_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("shown") << u"shown"_qs;
+        QTest::newRow("minimized") << u"minimized"_qs;
+        QTest::newRow("never shown") << u"never shown"_qs;
+    }
+
+    void listensWhetherOrNotItPaints()
+    {
+        QFETCH(QString, how);
+        const QString address = QStringLiteral("127.0.14.2");
+        TestSupport::writeGameFolder(mDir.path(), TestSupport::networkGame({address}, 0));
+        StartOptions options;
+        options.gameDir = mDir.path();
+        options.listen = QHostAddress(address);
+        MainWindow w(options);
+        if (how == u"shown"_qs) w.show();
+        if (how == u"minimized"_qs) w.showMinimized();
+        QVERIFY(!w.serversStarted()); // not before the event loop runs
+        QTRY_VERIFY_WITH_TIMEOUT(w.serversStarted(), 5000);
+        QVERIFY(TestSupport::listening(address, {6711, 6712, 6744, 3077, 8696, 9884, 6713}));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "app/toolkitoptions.h"
 #include "core/error.h"
 #include "core/game/demogame.h"
+#include "core/platform/platform.h"
 #include "core/session/commandline.h"
 #include "core/session/gamesession.h"
 #include "gui/mainwindow.h"
+#include "gui/widgets/look.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +26,9 @@ void nameApplication()
 
 int main(int argc, char** argv)
 {
+    // A windowed program on Windows: what it prints goes to the console it was started from.
+    Platform::attachParentConsole();
+    Platform::setUpOutput();
     // Help, version and wrong usage are answered before any GUI platform
     // loads, so they need no display; the toolkit's own options are its own.
     {
@@ -37,6 +42,7 @@ int main(int argc, char** argv)
         }
     }
 
+    Look::useProgramStyle();
     QApplication app(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("org.example.Quillmark"));

@@ -29,7 +29,7 @@ int run(const Arguments& args)
         const QString line =
             finding.ok ? QStringLiteral("ok: ") + finding.text
                        : QStringLiteral("problem: ") + finding.text + QStringLiteral(" fix: ") + finding.fix;
-        std::fprintf(stdout, "%s\n", qPrintable(line));
+        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
         allOk = allOk && finding.ok;
     }
     // A report that could not be written is no report.

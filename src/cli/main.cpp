@@ -6,6 +6,7 @@
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
 #include "core/game/gamelayout.h"
+#include "core/platform/platform.h"
 #include "core/rules/gamereport.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/schemefile.h"
@@ -303,7 +304,7 @@ int run(QStringList args)
 
 int fail(const QString& text)
 {
-    std::fprintf(stderr, "quillmark-cli: %s\n", qPrintable(text));
+    std::fprintf(stderr, "quillmark-cli: %s\n", text.toUtf8().constData());
     return ExitFailure;
 }
 
@@ -313,6 +314,7 @@ int main(int argc, char** argv)
 {
     try {
         QCoreApplication app(argc, argv);
+        Platform::setUpOutput(); // the same bytes as on every system
         const int status = run(QCoreApplication::arguments().mid(1));
         // What was printed must have arrived: a full disk or a closed pipe is a failure.
         if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -97,7 +97,7 @@ int diff(const Arguments& arguments)
             print(l.toUtf8() + '\n');
         return lines.isEmpty() ? 0 : ExitDiffer;
     } catch (const QuillError& error) {
-        std::fprintf(stderr, "quillmark-cli: %s\n", qPrintable(error.text()));
+        std::fprintf(stderr, "quillmark-cli: %s\n", error.text().toUtf8().constData());
         return ExitTrouble;
     }
 }

@@ -81,6 +81,9 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     Accessibility::describeControls(this);
     setTabOrder();
     centre();
+    // The servers start once the event loop runs (after the window is shown when it is),
+    // whether or not it ever paints: minimized, hidden or offscreen it still takes messages.
+    QTimer::singleShot(0, this, [this] { runHandler(this, [this] { startServers(); }); });
 }
 
 void MainWindow::showEditFrames()
@@ -225,16 +228,6 @@ void MainWindow::startServers()
     mServersStarted = true;
     // A port held by another program is silent, but say so once so the user knows why nothing arrives.
     if (!unbound.isEmpty()) mSession->log(ListenCheck::note(unbound, mOptions.listen));
-}
-
-bool MainWindow::event(QEvent* event)
-{
-    // The servers start right after the first paint: the window shows first.
-    if (event->type() == QEvent::Paint && !mServersStarting) {
-        mServersStarting = true;
-        QTimer::singleShot(0, this, [this] { runHandler(this, [this] { startServers(); }); });
-    }
-    return QWidget::event(event);
 }
 
 void MainWindow::addSetupActions()

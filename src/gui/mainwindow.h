@@ -35,7 +35,7 @@ public:
     /** This copy of the game without its window: the session, the servers and what it sends. */
     GameCopy& copy() const { return *mCopy; }
     GameSession& session() const { return *mSession; }
-    /** The message servers listen (they start right after the window's first paint). */
+    /** The message servers listen (they start once the event loop runs). */
     bool serversStarted() const { return mServersStarted; }
 
     /** How the offline start ends the program, without the close handling (tests replace it). */
@@ -51,7 +51,6 @@ public:
     QUndoStack* undoStack() const { return mUndo; }
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,7 +100,6 @@ private:
     QAction* mRedoAction = nullptr;
     QAction* mSaveAction = nullptr;
     bool mActivated = false;
-    bool mServersStarting = false;
     bool mServersStarted = false;
     bool mClosed = false;
 };

@@ -2,7 +2,9 @@
 
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
+#include "core/platform/platform.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/look.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -18,7 +20,9 @@
 #include <QTest>
 #include <csignal>
 #include <cstring>
+#ifdef Q_OS_LINUX
 #include <sys/prctl.h>
+#endif
 
 using namespace GameLayout;
 
@@ -33,6 +37,10 @@ void isolate()
     qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     Dialogs::setRecording(true);
+    Look::useProgramStyle(); // as the program's entry does
+    // On Windows the settings are in the registry: a key of this run's own.
+    Platform::setOwnKey(QStringLiteral("Software\\Quelvanti\\vorn-test-") +
+                        QString::number(QCoreApplication::applicationPid()));
 }
 
 GameImage offlineGame()
@@ -107,7 +115,7 @@ std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress
     window->show();
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window.get(), 5000)) qWarning("window not active");
-    // The servers start right after the first paint.
+    // The servers start once the event loop runs.
     if (!QTest::qWaitFor([&] { return window->serversStarted(); }, 5000)) qWarning("servers not started");
     return window;
 }
@@ -190,16 +198,29 @@ bool writeLauncher(const QString& path, const QString& record)
 {
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) return false;
+#ifdef Q_OS_WIN
+    // Full paths with their drives, as the batch file runs in the game's folder; in the
+    // ANSI code page, in which batch files are read.
+    const auto native = [](const QString& file) {
+        return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()).toLocal8Bit();
+    };
+    script.write("@\"" + native(QStringLiteral(QUILLMARK_RECORD_LAUNCH)) + "\" \"" + native(record) +
+                 "\" %1\r\n");
+    return script.error() == QFile::NoError;
+#else
     script.write("#!/bin/sh\necho \"$1\" >> '" + record.toUtf8() + "'\n");
     script.close();
     return script.setPermissions(script.permissions() | QFile::ExeOwner);
+#endif
 }
 
 QProcess* startCopy(QObject* parent, const Copy& copy)
 {
     auto* process = new QProcess(parent);
+#ifdef Q_OS_LINUX
     // Should the test program die without its clean-up, the copy dies with it.
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QUILLMARK_AUTO_DISMISS"), QStringLiteral("1"));
@@ -223,7 +244,11 @@ CliRun runCli(const QStringList& args)
 
 QString program(const QString& name)
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name + QStringLiteral(".exe");
+#else
     return QStringLiteral(QUILLMARK_BINARY_DIR "/src/") + name;
+#endif
 }
 
 } // namespace TestSupport

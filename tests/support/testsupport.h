@@ -115,6 +115,13 @@ void typeInto(QWidget* edit, const QString& text);
 /** Moves the focus away from whatever has it, to target. */
 void focusTo(QWidget* target);
 
+/** The file name of a launcher that writeLauncher makes (a shell script, on Windows a batch file). */
+#ifdef Q_OS_WIN
+inline const QString LauncherName = QStringLiteral("launcher.cmd");
+#else
+inline const QString LauncherName = QStringLiteral("launcher.sh");
+#endif
+
 /** Writes an executable script at path that appends its argument (the game it starts) to record. */
 bool writeLauncher(const QString& path, const QString& record);
 

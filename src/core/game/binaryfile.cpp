@@ -23,7 +23,9 @@ QString errorText(int error, const Texts& texts)
     case ENOTDIR:
         return QStringLiteral("Path not found");
     case ENOSPC:
+#ifdef EDQUOT // not on Windows
     case EDQUOT:
+#endif
     case EFBIG:
         return QStringLiteral("Disk full");
     case EACCES:

@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <qt_windows.h>
+#include <string>
 #endif
 
 namespace BinaryFile {
@@ -169,24 +171,149 @@ void writeWhole(const QString& path, const QByteArray& data, const Texts& texts)
 
 #else
 
+namespace {
+
+// The run-time library's texts for what Windows reports.
+[[noreturn]] void fail(DWORD error, const Texts& texts)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        throw QuillError(QStringLiteral("Path not found"));
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+        throw QuillError(QStringLiteral("Disk full"));
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        throw QuillError(texts.accessDenied);
+    default:
+        throw QuillError(qt_error_string(static_cast<int>(error)));
+    }
+}
+
+[[noreturn]] void failLast(const Texts& texts)
+{
+    fail(GetLastError(), texts);
+}
+
+// Closes the handle when it goes out of scope.
+struct Handle
+{
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~Handle()
+    {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    /** Closes now; the error of a failed close, or 0. */
+    DWORD close()
+    {
+        const BOOL closed = CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        return closed ? 0 : GetLastError();
+    }
+};
+
+std::wstring native(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+void writeAll(HANDLE file, const QByteArray& data, const Texts& texts)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        DWORD put = 0;
+        if (!WriteFile(file, data.constData() + done, static_cast<DWORD>(data.size() - done), &put, nullptr))
+            failLast(texts);
+        if (put == 0) fail(ERROR_DISK_FULL, texts);
+        done += put;
+    }
+}
+
+// As on other systems: the file first holds room for all of data, then takes
+// it in one write from its start, then is cut to its size and flushed.
+void writeInPlace(const std::wstring& name, const QByteArray& data, const Texts& texts)
+{
+    Handle file;
+    file.handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.handle == INVALID_HANDLE_VALUE) failLast(texts);
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.handle, &size)) failLast(texts);
+    if (size.QuadPart < data.size()) {
+        LARGE_INTEGER end = {};
+        end.QuadPart = data.size();
+        if (!SetFilePointerEx(file.handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file.handle))
+            failLast(texts);
+        if (!SetFilePointerEx(file.handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) failLast(texts);
+    }
+    writeAll(file.handle, data, texts);
+    if (!SetEndOfFile(file.handle) || !FlushFileBuffers(file.handle)) failLast(texts);
+    if (const DWORD error = file.close()) fail(error, texts);
+}
+
+} // namespace
+
 void writeWhole(const QString& path, const QByteArray& data, const Texts& texts)
 {
+    if (path.isEmpty()) fail(ERROR_PATH_NOT_FOUND, texts);
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) throw QuillError(notRegularText(path));
-    QSaveFile file(path);
-    // Unbuffered, so a short write (a full disk, a size limit) shows in write()'s
-    // result: a buffered QSaveFile can commit a partial file without an error.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (!info.dir().exists()) throw QuillError(QStringLiteral("Path not found"));
-        throw QuillError(texts.accessDenied);
+    const std::wstring name = native(info.absoluteFilePath());
+
+    WIN32_FILE_ATTRIBUTE_DATA old = {};
+    const bool exists = GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &old);
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) failLast(texts);
+    if (exists) {
+        if (old.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+            throw QuillError(notRegularText(path));
+        if (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) fail(ERROR_ACCESS_DENIED, texts);
+        // Replacing would part the file from its other names.
+        Handle probe;
+        probe.handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION links = {};
+        if (probe.handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(probe.handle, &links) &&
+            links.nNumberOfLinks > 1)
+            return writeInPlace(name, data, texts);
     }
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        throw QuillError(QStringLiteral("Disk full"));
+
+    // A new file beside the old one, never one that is there already.
+    std::wstring temporary;
+    Handle file;
+    for (int attempt = 0; attempt < 100 && file.handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary =
+            native(info.dir().filePath(QStringLiteral(".") + info.fileName() + u'.' +
+                                       QString::number(QRandomGenerator::system()->generate64(), 36)));
+        file.handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file.handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (!file.commit())
-        throw QuillError(file.error() == QFileDevice::WriteError ? QStringLiteral("Disk full")
-                                                                 : texts.accessDenied);
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A folder that takes no new file: the old program wrote into the file itself.
+        if (exists && error == ERROR_ACCESS_DENIED) return writeInPlace(name, data, texts);
+        fail(error, texts);
+    }
+    bool replaced = false;
+    try {
+        writeAll(file.handle, data, texts);
+        if (!FlushFileBuffers(file.handle)) failLast(texts);
+        if (const DWORD error = file.close()) fail(error, texts);
+        // ReplaceFile keeps the old file's attributes, owner and permissions.
+        if (exists ? !ReplaceFileW(name.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                   nullptr, nullptr)
+                   : !MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH))
+            failLast(texts);
+        replaced = true;
+    } catch (...) {
+        if (!replaced) DeleteFileW(temporary.c_str());
+        throw;
+    }
 }
 
 #endif

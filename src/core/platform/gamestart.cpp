@@ -134,7 +134,7 @@ qint64 start(const Request& request)
     environment.insert(QStringLiteral("WINEPREFIX"), winePrefix(environment));
 #endif
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
+    process.setWorkingDirectory(QDir::toNativeSeparators(folder));
     process.setStandardInputFile(QProcess::nullDevice());
     qint64 id = 0;
     if (!process.startDetached(&id))

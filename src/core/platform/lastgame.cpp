@@ -21,11 +21,11 @@ Value valueFor(std::chrono::year_month_day date)
 }
 
 #ifdef _WIN32
-bool store(std::chrono::year_month_day date)
+bool store(std::chrono::year_month_day date, const wchar_t* keyPath)
 {
     const Value value = valueFor(date);
-    return Win32Registry::writeBinary(Win32Registry::Root::CurrentUser, L"Software\\Quelvanti\\vorn",
-                                      L"LastGame", value.data(), value.size());
+    return Win32Registry::writeBinary(Win32Registry::Root::CurrentUser, keyPath, L"LastGame", value.data(),
+                                      value.size());
 }
 #endif
 

@@ -13,8 +13,11 @@ using Value = std::array<unsigned char, 8>;
 Value valueFor(std::chrono::year_month_day date);
 
 #ifdef _WIN32
-/** Writes "LastGame" (REG_BINARY) under HKEY_CURRENT_USER\Software\Quelvanti\vorn; false when refused. */
-bool store(std::chrono::year_month_day date);
+/** The program's own key under HKEY_CURRENT_USER. */
+inline constexpr const wchar_t* Key = L"Software\\Quelvanti\\vorn";
+
+/** Writes "LastGame" (REG_BINARY) under HKEY_CURRENT_USER\keyPath; false when refused. */
+bool store(std::chrono::year_month_day date, const wchar_t* keyPath = Key);
 #endif
 
 } // namespace LastGame

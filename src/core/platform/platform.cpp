@@ -10,6 +10,14 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace Platform {
 namespace {
 
@@ -26,6 +34,12 @@ std::chrono::year_month_day today()
     return std::chrono::year_month_day(std::chrono::year(date.year()),
                                        std::chrono::month(static_cast<unsigned>(date.month())),
                                        std::chrono::day(static_cast<unsigned>(date.day())));
+}
+
+QString& key()
+{
+    static QString key = QStringLiteral("Software\\Quelvanti\\vorn");
+    return key;
 }
 
 } // namespace
@@ -72,10 +86,20 @@ QString logon()
 #endif
 }
 
+QString ownKey()
+{
+    return key();
+}
+
+void setOwnKey(const QString& newKey)
+{
+    key() = newKey;
+}
+
 std::unique_ptr<QSettings> ownSettings()
 {
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Quelvanti\\vorn"),
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + key(),
                                        QSettings::NativeFormat);
 #else
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
@@ -87,7 +111,7 @@ void writeLastGame()
 {
 #ifdef Q_OS_WIN
     // Through Win32, not QSettings: QSettings would store the bytes as "@ByteArray(...)" text.
-    LastGame::store(today());
+    LastGame::store(today(), key().toStdWString().c_str());
 #else
     const LastGame::Value value = LastGame::valueFor(today());
     ownSettings()->setValue(QStringLiteral("LastGame"),
@@ -98,6 +122,31 @@ void writeLastGame()
 qint64 startGame(const QString& gameFolder, const QString& launcher)
 {
     return GameStart::start({gameFolder, launcher, QProcessEnvironment::systemEnvironment()});
+}
+
+void attachParentConsole()
+{
+#ifdef Q_OS_WIN
+    // Output already going somewhere (a pipe, a file) stays there.
+    const auto leadsNowhere = [](DWORD which) {
+        const HANDLE handle = GetStdHandle(which);
+        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    };
+    const bool out = leadsNowhere(STD_OUTPUT_HANDLE);
+    const bool err = leadsNowhere(STD_ERROR_HANDLE);
+    if ((!out && !err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (out && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (err && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+#endif
+}
+
+void setUpOutput()
+{
+#ifdef Q_OS_WIN
+    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
 }
 
 } // namespace Platform

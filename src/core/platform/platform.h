@@ -24,6 +24,14 @@ QString logon();
 std::unique_ptr<QSettings> ownSettings();
 
 /**
+ * Windows: the program's own key under HKEY_CURRENT_USER (Software\Quelvanti\vorn
+ * unless changed). Tests give each run a key of its own, as elsewhere each run
+ * of the tests has settings files of its own.
+ */
+QString ownKey();
+void setOwnKey(const QString& key);
+
+/**
  * Notes today as "LastGame" in the program's own key: on Windows the 8-byte
  * REG_BINARY value, elsewhere the same bytes in the program's settings file.
  * A failure to write it never stops a start.
@@ -48,5 +56,19 @@ bool isRunning(qint64 processId);
  * nothing outside those places; failures are passed over.
  */
 void removeInstallerLeftovers(const QString& gameFolder);
+
+/**
+ * Windows: a windowed program has no console of its own; when standard output
+ * and error lead nowhere, they are joined to the console of the program that
+ * started this one, if any, so --help and --version show there. Elsewhere nothing.
+ */
+void attachParentConsole();
+
+/**
+ * Windows: standard output and error carry the bytes printed as they are (UTF-8,
+ * lines ending in LF, as elsewhere; no CR added), and a console shows UTF-8.
+ * Elsewhere nothing.
+ */
+void setUpOutput();
 
 } // namespace Platform

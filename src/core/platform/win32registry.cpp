@@ -60,6 +60,29 @@ std::optional<std::wstring> readString(Root root, const std::wstring& keyPath, c
     return std::nullopt;
 }
 
+std::optional<std::string> readBinary(Root root, const std::wstring& keyPath, const std::wstring& name)
+{
+    OpenKey key;
+    if (RegOpenKeyExW(rootKey(root), keyPath.c_str(), 0, KEY_QUERY_VALUE | view(root), &key.handle) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegQueryValueExW(key.handle, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            type != REG_BINARY)
+            return std::nullopt;
+        std::string bytes(size, '\0');
+        const LONG status = RegQueryValueExW(key.handle, name.c_str(), nullptr, &type,
+                                             reinterpret_cast<BYTE*>(bytes.data()), &size);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS || type != REG_BINARY) return std::nullopt;
+        bytes.resize(size);
+        return bytes;
+    }
+    return std::nullopt;
+}
+
 bool writeBinary(Root root, const std::wstring& keyPath, const std::wstring& name, const unsigned char* data,
                  std::size_t size)
 {

@@ -19,6 +19,9 @@ enum class Root { CurrentUser, LocalMachine };
  */
 std::optional<std::wstring> readString(Root root, const std::wstring& keyPath, const std::wstring& name);
 
+/** A REG_BINARY value's bytes; nullopt when the key or value is missing or of another type. */
+std::optional<std::string> readBinary(Root root, const std::wstring& keyPath, const std::wstring& name);
+
 /** Writes a REG_BINARY value, creating the key when missing; false when the registry refuses. */
 bool writeBinary(Root root, const std::wstring& keyPath, const std::wstring& name, const unsigned char* data,
                  std::size_t size);
