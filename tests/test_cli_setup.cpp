@@ -320,7 +320,9 @@ private slots:
             arg.replace(QStringLiteral("%S"), bad);
             arg.replace(QStringLiteral("%M"), missing);
         }
-        err.replace("%A", QFile::encodeName(gameA)).replace("%M", QFile::encodeName(missing));
+        // An argument echoed back is as given; a file the program names is named whole, in the system's form.
+        err.replace("%A", QFile::encodeName(gameA))
+            .replace("%M", QFile::encodeName(QDir::toNativeSeparators(missing)));
         const Run run = cli(args);
         QCOMPARE(run.status, status);
         QCOMPARE(run.out, out);
@@ -366,7 +368,8 @@ private slots:
             arg.replace(QStringLiteral("%G"), game);
             arg.replace(QStringLiteral("%M"), missing);
         }
-        err.replace("%G", QFile::encodeName(game)).replace("%M", QFile::encodeName(missing));
+        err.replace("%G", QFile::encodeName(game))
+            .replace("%M", QFile::encodeName(QDir::toNativeSeparators(missing)));
         const Run run = cli(args);
         QCOMPARE(run.status, status);
         QVERIFY(run.out.isEmpty());

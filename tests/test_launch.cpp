@@ -63,7 +63,7 @@ class TestLaunch : public QObject
             };
             if (!QTest::qWaitFor(back, 5000)) return {"the chat marker did not come back"};
         }
-        if (QProcess::execute(mDir.filePath(QStringLiteral("launcher.sh")), {QStringLiteral("marker")}) != 0)
+        if (QProcess::execute(mDir.filePath(TestSupport::LauncherName), {QStringLiteral("marker")}) != 0)
             return {"the launch marker failed"};
         QList<QByteArray> lines = launched();
         if (lines.isEmpty() || lines.takeLast() != "marker") return {"the launch marker is not last"};
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(TestSupport::readGameFolder(mDir.path()).byte(2716), 33);
         QCOMPARE(w->session().gameData().byte(2716), 33);
 
-        w->session().setLauncher(mDir.filePath(u"launcher.sh"_qs));
+        w->session().setLauncher(mDir.filePath(TestSupport::LauncherName));
         QTest::mouseClick(control<ImageButton>(w, "go"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(launched().size(), 1, 5000);
         QVERIFY(mTerminated);
