@@ -12,7 +12,7 @@
 #include "core/game/demogame.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
-#include "core/net/messageclient.h"
+#include "support/messageclient.h"
 #include "core/net/messageserver.h"
 #include "core/net/senderpolicy.h"
 #include "core/session/catalogue.h"

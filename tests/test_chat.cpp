@@ -1,6 +1,6 @@
 // The chat: three copies of the window in this process talk over loopback;
 // a player that cannot be reached; a game without players.
-#include "core/net/messageclient.h"
+#include "support/messageclient.h"
 #include "core/net/messageserver.h"
 #include "core/session/channels.h"
 #include "core/session/gamecopy.h"

@@ -182,6 +182,7 @@ private slots:
     void failures_data();
     void failures();
     void connectTimesOut();
+    void formClosedMidRequest();
     void checksBeforeSending_data();
     void checksBeforeSending();
     void clearAllAndCancel();
@@ -232,6 +233,9 @@ std::unique_ptr<CommentWindow> TestComment::form(const QString& alias, const QSt
 void TestComment::submit(CommentWindow* f)
 {
     QTest::mouseClick(control<QPushButton>(f, "SpeedButton1"), Qt::LeftButton);
+    // The request runs on without the click; every wait of the client is bounded (8 s at most here).
+    const auto* client = f->findChild<HttpClient*>(u"mooty"_qs);
+    QVERIFY(QTest::qWaitFor([client] { return !client->isRunning(); }, 20000));
 }
 
 void TestComment::encoder_data()
@@ -292,8 +296,8 @@ void TestComment::requestBytes()
                                 "Host: " +
                                 server.authority().toLatin1() + "\r\n" + AcceptLines + "\r\n";
     QCOMPARE(server.requests.first(), expected);
-    // The request waited with the GUI marked busy, so no peer message ran inside it.
-    QVERIFY(server.inboxBusyDuringRequest);
+    // The request holds nothing up: received peer messages are applied while it runs.
+    QVERIFY(!server.inboxBusyDuringRequest);
     QCOMPARE(Dialogs::shown(), QStringList{Thanks});
     QVERIFY(!f->isVisible());
     QVERIFY(!QFile::exists(u"collipops.cgh"_qs));
@@ -542,6 +546,21 @@ void TestComment::connectTimesOut()
     QCOMPARE(Dialogs::shown(), QStringList{u"Connection Timed out."_qs});
     QVERIFY(failedFirst);
     QVERIFY(f->isVisible());
+}
+
+// The form can go while its request waits on a silent server: nothing is
+// shown later, and the cursor is the application's own again.
+void TestComment::formClosedMidRequest()
+{
+    HttpPeer server(ServerAddress, HttpPeer::Silent);
+    setCommentHost(server.authority());
+    auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    QTest::mouseClick(control<QPushButton>(f.get(), "SpeedButton1"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 5000);
+    QVERIFY(!control<QPushButton>(f.get(), "SpeedButton1")->isEnabled());
+    f.reset();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QCOMPARE(Dialogs::shown(), QStringList());
 }
 
 void TestComment::checksBeforeSending_data()

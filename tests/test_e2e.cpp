@@ -3,7 +3,7 @@
 // every game.dat holds them and every copy opened the game once.
 #include "core/error.h"
 #include "core/game/gamefile.h"
-#include "core/net/messageclient.h"
+#include "support/messageclient.h"
 #include "support/testsupport.h"
 
 #include <QFile>

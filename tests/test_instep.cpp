@@ -4,7 +4,7 @@
 // ports gets the setup through them.
 #include "core/error.h"
 #include "core/game/gamefile.h"
-#include "core/net/messageclient.h"
+#include "support/messageclient.h"
 #include "core/session/channels.h"
 #include "core/session/gamecopy.h"
 #include "core/session/setupsync.h"

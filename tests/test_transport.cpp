@@ -3,7 +3,7 @@
 // sender sees and their order, and a server that shrugs off bad peers.
 #include "core/error.h"
 #include "core/net/inbox.h"
-#include "core/net/messageclient.h"
+#include "support/messageclient.h"
 #include "core/net/messageserver.h"
 #include "core/net/refusalnotices.h"
 #include "core/net/senderpolicy.h"

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "core/game/setup.h"
 #include "core/net/inbox.h"
-#include "core/net/messageclient.h"
+#include "support/messageclient.h"
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
 #include "core/session/receivers.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 // Received messages are applied on the GUI thread one at a time, in arrival
-// order, and never while a handler or a send is running: they wait here
+// order, and never while a handler is running: they wait here
 // until the last BusyScope ends. Errors raised while applying are dropped.
 //
 // The waiting messages are bounded: while MaxPendingMessages messages or

@@ -2,14 +2,9 @@
 
 #include "core/error.h"
 #include "core/net/framing.h"
-#include "core/net/messageclient.h"
 #include "core/net/socketerrors.h"
 
-#include <QHostAddress>
-
 namespace {
-
-QHostAddress gLocalAddress;
 
 QByteArray untilZero(const QByteArray& text)
 {
@@ -18,15 +13,6 @@ QByteArray untilZero(const QByteArray& text)
 }
 
 } // namespace
-
-void MessageClient::setDefaultLocalAddress(const QHostAddress& address)
-{
-    gLocalAddress = address;
-}
-QHostAddress MessageClient::defaultLocalAddress()
-{
-    return gLocalAddress;
-}
 
 namespace SendSteps {
 

@@ -5,9 +5,6 @@
 // The fields of a message as they travel.
 namespace SendSteps {
 
-// The acknowledgement is waited for this long when a client has no time-out of its own.
-constexpr int DefaultAckTimeOut = 8000;
-
 struct Fields
 {
     QByteArray from;

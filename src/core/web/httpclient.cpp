@@ -1,11 +1,9 @@
 #include "core/web/httpclient.h"
 
 #include "core/error.h"
-#include "core/net/inbox.h"
 #include "core/net/socketerrors.h"
 #include "core/web/answerfile.h"
 
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpSocket>
@@ -28,53 +26,6 @@ const QString TooManyRedirects = QStringLiteral("Too many redirections");
 constexpr qint64 MaxLine = 65536;
 // The header lines kept of one answer.
 constexpr qint64 MaxHeaderText = 1 << 20;
-
-// Runs the calling thread's events until a condition holds; the socket's
-// notices and the timer wake it, so it spends no time while nothing happens.
-class EventWait
-{
-public:
-    explicit EventWait(QTcpSocket* socket)
-    {
-        mTimer.setSingleShot(true);
-        QObject::connect(&mTimer, &QTimer::timeout, &mLoop, [this] {
-            mTimedOut = true;
-            mLoop.quit();
-        });
-        const auto wake = [this] { mLoop.quit(); };
-        QObject::connect(socket, &QTcpSocket::connected, &mLoop, wake);
-        QObject::connect(socket, &QTcpSocket::disconnected, &mLoop, wake);
-        QObject::connect(socket, &QTcpSocket::readyRead, &mLoop, wake);
-        QObject::connect(socket, &QTcpSocket::bytesWritten, &mLoop, wake);
-        QObject::connect(socket, &QTcpSocket::errorOccurred, &mLoop, wake);
-        QObject::connect(socket, &QTcpSocket::stateChanged, &mLoop, wake);
-    }
-
-    /** Wakes the wait from elsewhere (the name lookup's answer). */
-    void wake() { mLoop.quit(); }
-
-    /** True once done() holds; false when timeOut ms (0: no limit) ran out first. */
-    bool until(const std::function<bool()>& done, int timeOut)
-    {
-        mTimedOut = false;
-        if (timeOut > 0) mTimer.start(timeOut);
-        while (!done()) {
-            if (mTimedOut) return false;
-            // -1: the application is quitting; give up rather than spin.
-            if (mLoop.exec() != 0) {
-                mTimer.stop();
-                throw QuillError(SendAborted);
-            }
-        }
-        mTimer.stop();
-        return true;
-    }
-
-private:
-    QEventLoop mLoop;
-    QTimer mTimer;
-    bool mTimedOut = false;
-};
 
 bool isRedirect(int status)
 {
@@ -103,16 +54,42 @@ QByteArray safePath(const QString& path)
 
 struct HttpClient::Private
 {
-    bool running = false;
+    // Where a request is; each step waits for a signal of the lookup, the socket or the timer.
+    enum class Step { Idle, Start, LookUp, Connect, Send, StatusLine, HeaderLines, Body };
+
+    Step step = Step::Idle;
+    QString url;   // of the transfer under way
+    Target target; // the same, split
+    int redirects = 0;
+    int lookupId = -1;
+    QTcpSocket* socket = nullptr; // of the transfer under way
+    bool inConnectCall = false;   // its errors are taken when connectToHost returns
+    QTimer timer;                 // bounds each wait on the server
+    QByteArray headerText;
+    QByteArray bodyText;
     std::optional<AnswerFile> answer; // the body file of the request's last answer
     // The last cookie and the host that set it; it goes back to that host only.
     QString cookieHost;
     QString cookie;
 };
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+{
+    d->timer.setSingleShot(true);
+    connect(&d->timer, &QTimer::timeout, this, &HttpClient::timedOut);
+}
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    if (d->step == Private::Step::LookUp) QHostInfo::abortHostLookup(d->lookupId);
+    endTransfer();
+    if (d->answer) d->answer->discard();
+}
+
+bool HttpClient::isRunning() const
+{
+    return d->step != Private::Step::Idle;
+}
 
 HttpClient::Target HttpClient::split(const QString& url, int defaultPort)
 {
@@ -167,177 +144,253 @@ QByteArray HttpClient::requestHeader(const Target& target, const QString& cookie
 
 void HttpClient::get(const QString& url)
 {
-    if (d->running) throw QuillError(QStringLiteral("Already connected"));
-    d->running = true;
-    Inbox::BusyScope busy;
+    if (isRunning()) throw QuillError(QStringLiteral("Already connected"));
+    d->redirects = 0;
+    d->step = Private::Step::Start; // the request starts once the caller is done
+    QTimer::singleShot(0, this, [this, url] { request(url); });
+}
 
-    // One request: connect, send the header, read the answer, close.
-    const auto transfer = [this](const Target& target) {
-        QTcpSocket socket;
-        EventWait wait(&socket);
-        const auto socketFailed = [&socket] {
-            return socket.error() != QAbstractSocket::UnknownSocketError &&
-                   socket.error() != QAbstractSocket::RemoteHostClosedError;
-        };
-        const auto raiseSocketError = [&socket] { throw QuillError(SocketErrors::errorText(socket)); };
+// One transfer: look the host up, connect, send the header, read the answer, close.
+void HttpClient::request(const QString& url)
+{
+    d->url = url;
+    try {
+        d->target = split(url, mDefaultPort);
+    } catch (const QuillError& error) {
+        fail(error.text());
+        return;
+    }
+    mStatusCode = 0;
+    mLocation.clear();
+    mContentLength = -1;
+    QHostAddress address;
+    if (address.setAddress(d->target.hostName) && address.protocol() == QAbstractSocket::IPv4Protocol) {
+        connectTo(address);
+        return;
+    }
+    if (d->target.hostName.isEmpty()) {
+        fail(NullAddress);
+        return;
+    }
+    d->step = Private::Step::LookUp;
+    if (mTimeOut > 0) d->timer.start(mTimeOut);
+    d->lookupId = QHostInfo::lookupHost(d->target.hostName, this, &HttpClient::lookedUp);
+}
 
-        // Resolve.
-        QHostAddress address;
-        if (!address.setAddress(target.hostName) || address.protocol() != QAbstractSocket::IPv4Protocol) {
-            address.clear();
-            if (!target.hostName.isEmpty()) {
-                bool answered = false;
-                QList<QHostAddress> found;
-                QObject context;
-                const int id = QHostInfo::lookupHost(target.hostName, &context, [&](const QHostInfo& info) {
-                    answered = true;
-                    found = info.addresses();
-                    wait.wake();
-                });
-                if (!wait.until([&] { return answered; }, mTimeOut)) {
-                    QHostInfo::abortHostLookup(id);
-                    throw QuillError(LookupTimedOut);
-                }
-                for (const QHostAddress& a : std::as_const(found)) {
-                    if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                        address = a;
-                        break;
-                    }
-                }
-                if (address.isNull() && !found.isEmpty()) address = found.first();
-            }
+void HttpClient::lookedUp(const QHostInfo& info)
+{
+    if (d->step != Private::Step::LookUp || info.lookupId() != d->lookupId) return;
+    const QList<QHostAddress> found = info.addresses();
+    const auto ipv4 = std::find_if(found.begin(), found.end(), [](const QHostAddress& a) {
+        return a.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    if (ipv4 != found.end())
+        connectTo(*ipv4);
+    else if (!found.isEmpty())
+        connectTo(found.first());
+    else
+        fail(NullAddress);
+}
+
+void HttpClient::connectTo(const QHostAddress& address)
+{
+    d->step = Private::Step::Connect;
+    d->socket = new QTcpSocket(this);
+    connect(d->socket, &QTcpSocket::connected, this, [this] {
+        d->step = Private::Step::Send;
+        const bool cookieIsOurs = d->target.hostName.compare(d->cookieHost, Qt::CaseInsensitive) == 0;
+        d->socket->write(requestHeader(d->target, cookieIsOurs ? d->cookie : QString()));
+        if (mTimeOut > 0) d->timer.start(mTimeOut);
+    });
+    connect(d->socket, &QTcpSocket::bytesWritten, this, &HttpClient::readAnswer);
+    connect(d->socket, &QTcpSocket::readyRead, this, &HttpClient::readAnswer);
+    connect(d->socket, &QTcpSocket::disconnected, this, &HttpClient::readAnswer);
+    connect(d->socket, &QTcpSocket::errorOccurred, this, &HttpClient::socketFailed);
+    d->inConnectCall = true;
+    d->socket->connectToHost(address, static_cast<quint16>(d->target.port));
+    d->inConnectCall = false;
+    if (d->socket->state() == QAbstractSocket::UnconnectedState) {
+        // An error of the connect call itself (an unreachable network, say) is
+        // the socket's error; only a refusal or a connect that never completes
+        // is a failed connection.
+        const QAbstractSocket::SocketError error = d->socket->error();
+        if (error != QAbstractSocket::ConnectionRefusedError &&
+            error != QAbstractSocket::UnknownSocketError) {
+            fail(SocketErrors::errorText(*d->socket));
+            return;
         }
-        if (address.isNull()) throw QuillError(NullAddress);
+        emit connectionFailed();
+        fail(ConnectFailed);
+        return;
+    }
+    if (mTimeOut > 0 && d->step == Private::Step::Connect) d->timer.start(mTimeOut);
+}
 
-        // Connect. An error of the connect call itself (an unreachable
-        // network, say) is the socket's error; only a refusal or a connect
-        // that never completes is a failed connection.
-        socket.connectToHost(address, static_cast<quint16>(target.port));
-        if (socket.state() == QAbstractSocket::UnconnectedState &&
-            socket.error() != QAbstractSocket::ConnectionRefusedError &&
-            socket.error() != QAbstractSocket::UnknownSocketError)
-            raiseSocketError();
-        const bool settled = wait.until(
-            [&] {
-                return socket.state() == QAbstractSocket::ConnectedState ||
-                       socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            mTimeOut);
-        if (socket.state() != QAbstractSocket::ConnectedState) {
-            socket.abort();
-            emit connectionFailed();
-            throw QuillError(settled ? ConnectFailed : ConnectTimedOut);
-        }
+void HttpClient::socketFailed()
+{
+    if (d->inConnectCall) return;
+    if (d->step == Private::Step::Connect) {
+        emit connectionFailed();
+        fail(ConnectFailed);
+    } else if (d->socket->error() != QAbstractSocket::RemoteHostClosedError) {
+        fail(SocketErrors::errorText(*d->socket));
+    } // a close ends the answer: readAnswer takes it on disconnected
+}
 
-        // Send the header.
-        const bool cookieIsOurs = target.hostName.compare(d->cookieHost, Qt::CaseInsensitive) == 0;
-        socket.write(requestHeader(target, cookieIsOurs ? d->cookie : QString()));
-        if (!wait.until(
-                [&] {
-                    return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
-                },
-                mTimeOut))
-            throw QuillError(SendAborted);
-        if (socketFailed()) raiseSocketError();
+void HttpClient::timedOut()
+{
+    switch (d->step) {
+    case Private::Step::LookUp:
+        QHostInfo::abortHostLookup(d->lookupId);
+        fail(LookupTimedOut);
+        break;
+    case Private::Step::Connect:
+        d->socket->abort();
+        emit connectionFailed();
+        fail(ConnectTimedOut);
+        break;
+    case Private::Step::StatusLine:
+    case Private::Step::HeaderLines:
+        fail(ReadAborted);
+        break;
+    case Private::Step::Send:
+    case Private::Step::Body:
+        fail(SendAborted);
+        break;
+    case Private::Step::Idle:
+    case Private::Step::Start:
+        break;
+    }
+}
 
-        // One line of the answer; an empty result with ended set when the server closed.
-        bool ended = false;
-        const auto readLine = [&]() -> QByteArray {
-            if (!wait.until(
-                    [&] {
-                        return socket.canReadLine() || socket.bytesAvailable() >= MaxLine ||
-                               socket.state() != QAbstractSocket::ConnectedState;
-                    },
-                    mTimeOut))
-                throw QuillError(ReadAborted);
-            if (socketFailed()) raiseSocketError();
-            QByteArray line = socket.canReadLine() ? socket.readLine(MaxLine + 1) : socket.read(MaxLine);
-            if (line.isEmpty()) ended = true;
+// Takes what the server has sent so far, line by line, then the body until the server closes.
+void HttpClient::readAnswer()
+{
+    QTcpSocket* socket = d->socket;
+    const auto closed = [socket] { return socket->state() != QAbstractSocket::ConnectedState; };
+    if (d->step == Private::Step::Send) {
+        if (socket->bytesToWrite() > 0 && !closed()) return;
+        d->step = Private::Step::StatusLine;
+        if (mTimeOut > 0) d->timer.start(mTimeOut);
+    }
+    try {
+        while (d->step == Private::Step::StatusLine || d->step == Private::Step::HeaderLines) {
+            // A line longer than MaxLine is taken as a line of its own; what is left when the server closes
+            // is the last line.
+            if (!socket->canReadLine() && socket->bytesAvailable() < MaxLine && !closed()) return;
+            QByteArray line = socket->canReadLine() ? socket->readLine(MaxLine + 1) : socket->read(MaxLine);
+            const bool ended = line.isEmpty();
             while (line.endsWith('\n') || line.endsWith('\r'))
                 line.chop(1);
-            return line;
-        };
-
-        mStatusCode = 0;
-        mLocation.clear();
-        mContentLength = -1;
-        const QByteArray status = readLine();
-        const QList<QByteArray> fields = status.simplified().split(' ');
-        if (fields.size() > 1) {
-            bool ok = false;
-            const int code = fields.at(1).toInt(&ok);
-            mStatusCode = ok ? code : 0;
+            if (mTimeOut > 0) d->timer.start(mTimeOut);
+            if (d->step == Private::Step::StatusLine)
+                takeStatusLine(line, ended);
+            else
+                takeHeaderLine(line);
         }
-        QByteArray headerText;
-        while (!ended) {
-            const QByteArray line = readLine();
-            if (line.isEmpty()) break;
-            if (headerText.size() < MaxHeaderText) headerText += line + "\r\n";
-            const QString text = QString::fromLatin1(line);
-            const QString upper = text.toUpper();
-            const auto value = [&](int keyLength) { return text.mid(keyLength).trimmed(); };
-            if (upper.startsWith(QStringLiteral("LOCATION:")))
-                mLocation = value(9);
-            else if (upper.startsWith(QStringLiteral("SET-COOKIE:")))
-                keepCookie(target, value(11).section(u';', 0, 0).trimmed());
-            else if (upper.startsWith(QStringLiteral("CONTENT-LENGTH:")))
-                mContentLength = value(15).toLongLong();
-        }
-        mHeader = QString::fromLatin1(headerText);
-
-        // The body, until the server closes; the time-out bounds the silence between blocks.
-        QByteArray bodyText;
-        const bool toFile = !mBodyFile.isEmpty();
-        if (toFile) {
-            d->answer.reset();
-            d->answer.emplace(mBodyFile);
-        }
-        for (;;) {
-            if (socket.bytesAvailable() > 0) {
-                const QByteArray block = socket.readAll();
-                if (toFile) {
-                    d->answer->append(block);
-                } else {
-                    AnswerFile::checkSize(bodyText.size() + block.size());
-                    bodyText += block;
-                }
-            }
-            if (socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0) break;
-            if (!wait.until(
-                    [&] {
-                        return socket.bytesAvailable() > 0 ||
-                               socket.state() != QAbstractSocket::ConnectedState;
-                    },
-                    mTimeOut))
-                throw QuillError(SendAborted);
-        }
-        if (socketFailed()) raiseSocketError();
-        if (!toFile) mBody = QString::fromLatin1(bodyText);
-    };
-
-    try {
-        QString address = url;
-        for (int redirects = 0;; ++redirects) {
-            const Target target = split(address, mDefaultPort);
-            transfer(target);
-            if (!isRedirect(mStatusCode)) break;
-            if (redirects >= mMaxRedirects) throw QuillError(TooManyRedirects);
-            if (mLocation.contains(QStringLiteral("://")))
-                address = mLocation;
-            else if (mLocation.startsWith(u'/'))
-                address = QStringLiteral("http://") + target.host + mLocation;
-            else if (!mLocation.isEmpty())
-                address = QStringLiteral("http://") + target.host + u'/' + mLocation;
-        }
-    } catch (...) {
-        // A half-written answer is no answer.
-        if (d->answer) d->answer->discard();
-        d->answer.reset();
-        d->running = false;
-        throw;
+        if (d->step == Private::Step::Body) takeBody();
+    } catch (const QuillError& error) {
+        fail(error.text());
     }
+}
+
+void HttpClient::takeStatusLine(const QByteArray& line, bool ended)
+{
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() > 1) {
+        bool ok = false;
+        const int code = fields.at(1).toInt(&ok);
+        mStatusCode = ok ? code : 0;
+    }
+    d->headerText.clear();
+    d->step = Private::Step::HeaderLines;
+    if (ended) takeHeaderLine({}); // no header and no body follow
+}
+
+void HttpClient::takeHeaderLine(const QByteArray& line)
+{
+    if (line.isEmpty()) { // the header ends
+        mHeader = QString::fromLatin1(d->headerText);
+        d->bodyText.clear();
+        d->answer.reset();
+        if (!mBodyFile.isEmpty()) d->answer.emplace(mBodyFile);
+        d->step = Private::Step::Body;
+        return;
+    }
+    if (d->headerText.size() < MaxHeaderText) d->headerText += line + "\r\n";
+    const QString text = QString::fromLatin1(line);
+    const QString upper = text.toUpper();
+    const auto value = [&](int keyLength) { return text.mid(keyLength).trimmed(); };
+    if (upper.startsWith(QStringLiteral("LOCATION:")))
+        mLocation = value(9);
+    else if (upper.startsWith(QStringLiteral("SET-COOKIE:")))
+        keepCookie(d->target, value(11).section(u';', 0, 0).trimmed());
+    else if (upper.startsWith(QStringLiteral("CONTENT-LENGTH:")))
+        mContentLength = value(15).toLongLong();
+}
+
+// The body, until the server closes; the time-out bounds the silence between blocks.
+void HttpClient::takeBody()
+{
+    if (d->socket->bytesAvailable() > 0) {
+        const QByteArray block = d->socket->readAll();
+        if (d->answer) {
+            d->answer->append(block);
+        } else {
+            AnswerFile::checkSize(d->bodyText.size() + block.size());
+            d->bodyText += block;
+        }
+        if (mTimeOut > 0) d->timer.start(mTimeOut);
+    }
+    if (d->socket->state() == QAbstractSocket::ConnectedState) return;
+    answered();
+}
+
+// One transfer is over: follow a redirect, or the request is done.
+void HttpClient::answered()
+{
+    const Target target = d->target;
+    endTransfer();
+    if (!isRedirect(mStatusCode)) {
+        if (mBodyFile.isEmpty()) mBody = QString::fromLatin1(d->bodyText);
+        d->answer.reset();
+        d->step = Private::Step::Idle;
+        emit finished();
+        return;
+    }
+    if (d->redirects++ >= mMaxRedirects) {
+        fail(TooManyRedirects);
+        return;
+    }
+    QString address = d->url; // asked again when the answer names no location
+    if (mLocation.contains(QStringLiteral("://")))
+        address = mLocation;
+    else if (mLocation.startsWith(u'/'))
+        address = QStringLiteral("http://") + target.host + mLocation;
+    else if (!mLocation.isEmpty())
+        address = QStringLiteral("http://") + target.host + u'/' + mLocation;
+    request(address);
+}
+
+void HttpClient::fail(const QString& text)
+{
+    endTransfer();
+    // A half-written answer is no answer.
+    if (d->answer) d->answer->discard();
     d->answer.reset();
-    d->running = false;
+    d->step = Private::Step::Idle;
+    emit failed(text);
+}
+
+// The socket of a transfer goes once the transfer is over; its late signals reach nobody.
+void HttpClient::endTransfer()
+{
+    d->timer.stop();
+    if (!d->socket) return;
+    d->socket->disconnect(this);
+    d->socket->abort();
+    d->socket->deleteLater();
+    d->socket = nullptr;
 }
 
 void HttpClient::keepCookie(const Target& from, const QString& cookie)

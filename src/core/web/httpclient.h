@@ -3,18 +3,19 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
-// The HTTP/1.0 client of the comment form. get() sends one GET request,
-// follows redirects (a bounded number of them) and leaves the answer's body
-// (at most 1 MiB) in the body file (created afresh, never through a link) or,
-// without one, in body(). A cookie the server sets goes back to that host
-// only, and one holding CR, LF or another control character is not kept.
-// While it waits, the calling thread's events keep running (the window
-// repaints), received peer messages wait in the Inbox, and every wait on the
-// server is bounded by the time-out. Failures raise QuillError with the
-// transport's texts.
+class QHostAddress;
+class QHostInfo;
+
+// The HTTP/1.0 client of the comment form. get() starts one GET request and
+// returns at once; the request follows redirects (a bounded number of them)
+// and leaves the answer's body (at most 1 MiB) in the body file (created
+// afresh, never through a link) or, without one, in body(); then finished()
+// or failed() says how it ended. A cookie the server sets goes back to that
+// host only, and one holding CR, LF or another control character is not
+// kept. Nothing waits: the socket's signals drive the request, and every
+// silence of the server is bounded by the time-out.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -41,8 +42,13 @@ public:
     /** The answer's body, when there is no body file. */
     QString body() const { return mBody; }
 
-    /** Sends a GET request for url; raises QuillError ("Connection Failed", "Socket readln aborted", ...). */
+    /**
+     * Starts a GET request for url; its end is finished() or failed(). Raises
+     * QuillError ("Already connected") only while another request runs.
+     */
     void get(const QString& url);
+    /** A request was started and has not ended yet. */
+    bool isRunning() const;
 
     // Where a request goes and what it asks for.
     struct Target
@@ -60,10 +66,29 @@ public:
     static QByteArray requestHeader(const Target& target, const QString& cookie);
 
 signals:
-    /** A connect failed; raised before get() raises its error. */
+    /** A connect failed; raised before failed(). */
     void connectionFailed();
+    /** The answer is in: in the body file or body(), with its status and header. */
+    void finished();
+    /** The request ended without an answer, for the reason text ("Connection Failed", "Socket readln
+     * aborted",
+     * ...); no half-written body file is left. */
+    void failed(const QString& text);
 
 private:
+    // The steps of one request, each started by the socket, the lookup or the timer.
+    void request(const QString& url);
+    void lookedUp(const QHostInfo& info);
+    void connectTo(const QHostAddress& address);
+    void socketFailed();
+    void timedOut();
+    void readAnswer();
+    void takeStatusLine(const QByteArray& line, bool ended);
+    void takeHeaderLine(const QByteArray& line);
+    void takeBody();
+    void answered();
+    void fail(const QString& text);
+    void endTransfer();
     void keepCookie(const Target& from, const QString& cookie);
 
     struct Private;

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <vector>
 
 namespace {
 
@@ -31,33 +30,6 @@ const QString AnswerFile = QStringLiteral("collipops.cgh");
 
 // The most of the script's answer that is shown; a mail script says a word or a line.
 constexpr qint64 MaxAnswerShown = 65536;
-
-// The wait cursor for the whole application while a request runs.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The form's buttons are off while a request runs, so it cannot be sent twice.
-struct ButtonsOff
-{
-    explicit ButtonsOff(std::vector<QWidget*> list) : widgets(std::move(list))
-    {
-        for (QWidget* w : widgets)
-            w->setEnabled(false);
-    }
-    ~ButtonsOff()
-    {
-        for (QWidget* w : widgets)
-            w->setEnabled(true);
-    }
-    ButtonsOff(const ButtonsOff&) = delete;
-    ButtonsOff& operator=(const ButtonsOff&) = delete;
-    std::vector<QWidget*> widgets;
-};
 
 } // namespace
 
@@ -80,12 +52,17 @@ CommentWindow::CommentWindow(QWidget* parent, const std::optional<QString>& logo
     connectHandler(mSubmitButton, &QPushButton::clicked, this, &CommentWindow::submit);
     connectHandler(mClearAllButton, &QPushButton::clicked, this, &CommentWindow::clearAll);
     connectHandler(mCancelButton, &QPushButton::clicked, this, &CommentWindow::cancel);
+    connectHandler(mHttpClient, &HttpClient::finished, this, &CommentWindow::showAnswer);
+    connectHandler(mHttpClient, &HttpClient::failed, this, &CommentWindow::showFailure);
     mForumLink->installEventFilter(this);
 
     runHandler(this, [&] { fillAtStart(logon); });
 }
 
-CommentWindow::~CommentWindow() = default;
+CommentWindow::~CommentWindow()
+{
+    if (mHttpClient->isRunning()) QApplication::restoreOverrideCursor();
+}
 
 void CommentWindow::buildControls()
 {
@@ -187,24 +164,43 @@ void CommentWindow::submit()
         Dialogs::message(this, NoComment);
         return;
     }
-    QString answer;
-    {
-        WaitCursor waiting;
-        ButtonsOff off({mSubmitButton, mClearAllButton, mCancelButton});
-        const QString address = requestUrl();
-        if (address.isEmpty()) return; // the encoder has said why; nothing unencoded is sent
-        mHttpClient->get(address);
+    const QString address = requestUrl();
+    if (address.isEmpty()) return; // the encoder has said why; nothing unencoded is sent
+    mHttpClient->get(address);
+    showSending(true);
+}
 
-        QFile file(AnswerFile);
-        if (file.open(QIODevice::ReadOnly)) answer = QString::fromLatin1(file.read(MaxAnswerShown));
-        mAnswerView->setPlainText(answer);
-    }
+void CommentWindow::showSending(bool sending)
+{
+    // The form's buttons are off while a request runs, so it cannot be sent twice.
+    for (QWidget* button : {mSubmitButton, mClearAllButton, mCancelButton})
+        button->setEnabled(!sending);
+    if (sending)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CommentWindow::showAnswer()
+{
+    showSending(false);
+    QString answer;
+    QFile file(AnswerFile);
+    if (file.open(QIODevice::ReadOnly)) answer = QString::fromLatin1(file.read(MaxAnswerShown));
+    file.close();
+    mAnswerView->setPlainText(answer);
     if (mAnswerView->toPlainText().startsWith(u's'))
         Dialogs::message(this, Thanks);
     else
         Dialogs::message(this, QStringLiteral("Error : ") + mAnswerView->toPlainText());
     QFile::remove(AnswerFile);
     accept();
+}
+
+void CommentWindow::showFailure(const QString& text)
+{
+    showSending(false);
+    Dialogs::error(this, text); // the form stays open with its fields
 }
 
 void CommentWindow::clearAll()

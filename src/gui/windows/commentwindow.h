@@ -34,11 +34,15 @@ private:
     // Handlers (their design names are in gui/designnames.cpp).
     void fillAtStart(const std::optional<QString>& logon);
     void submit();
+    void showAnswer();
+    void showFailure(const QString& text);
     void clearAll();
     void cancel();
     void openForum();
     void encodingFailed(const QString& operation, const QString& message);
 
+    /** While a request runs the buttons are off and the cursor waits. */
+    void showSending(bool sending);
     /** The address of the request for the fields as they are now; empty when encoding failed. */
     QString requestUrl();
 

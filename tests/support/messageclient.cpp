@@ -1,14 +1,31 @@
 // The blocking message client, over the one send the program has (MessageSend).
-#include "core/net/messageclient.h"
+#include "support/messageclient.h"
 
 #include "core/error.h"
 #include "core/net/inbox.h"
 #include "core/net/messagesend.h"
-#include "core/net/sendsteps.h"
 
 #include <QEventLoop>
 #include <QPointer>
 #include <QScopeGuard>
+
+namespace {
+
+// The acknowledgement is waited for this long when a client has no time-out of its own.
+constexpr int DefaultAckTimeOut = 8000;
+
+QHostAddress gLocalAddress;
+
+} // namespace
+
+void MessageClient::setDefaultLocalAddress(const QHostAddress& address)
+{
+    gLocalAddress = address;
+}
+QHostAddress MessageClient::defaultLocalAddress()
+{
+    return gLocalAddress;
+}
 
 MessageClient::MessageClient(QObject* parent) : QObject(parent) {}
 
@@ -28,8 +45,7 @@ QByteArray MessageClient::send(const QByteArray& text)
     const QString host = mHost;
     MessageSend transfer(host, static_cast<quint16>(mPort), mSenderField, text);
     transfer.setLocalAddress(!mLocalAddress.isNull() ? mLocalAddress : defaultLocalAddress());
-    transfer.setLimits(
-        {mTimeOut, mTimeOut, mTimeOut, mTimeOut > 0 ? mTimeOut : SendSteps::DefaultAckTimeOut});
+    transfer.setLimits({mTimeOut, mTimeOut, mTimeOut, mTimeOut > 0 ? mTimeOut : DefaultAckTimeOut});
 
     MessageSend::Outcome outcome;
     QEventLoop loop;

@@ -5,10 +5,11 @@
 #include <QObject>
 #include <QString>
 
-// The blocking message client of the tools and tests: one connection per
-// message. send() writes the two length-prefixed fields, reads the 16-byte
-// acknowledgement and closes. While it waits the GUI keeps handling events
-// (no CPU is spent waiting). The program itself sends through Delivery.
+// The blocking message client of the tests, the benchmark and the test
+// helpers: one connection per message. send() writes the two length-prefixed
+// fields, reads the 16-byte acknowledgement and closes, waiting in an event
+// loop of its own (no CPU is spent waiting). The program itself never waits:
+// it sends through Delivery.
 class MessageClient : public QObject
 {
     Q_OBJECT
