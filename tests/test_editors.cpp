@@ -18,7 +18,6 @@
 #include <QTest>
 
 using TestSupport::control;
-using Message = TestSupport::RecordingPeer::Message;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "core/platform/setupcheck.h"
+#include "core/session/catalogue.h"
 
 #include <QDir>
 #include <cstdio>
@@ -17,7 +18,9 @@ int run(const Arguments& args)
 {
     SetupCheck::Inputs inputs;
     inputs.workingFolder = QDir::currentPath();
-    inputs.ports = SetupCheck::messagePorts();
+    // The six of every peer, and the one on which copies of this program pass whole setups.
+    for (int channel = 0; channel < Catalogue::ChannelCount; ++channel)
+        inputs.ports.append(Catalogue::port(Catalogue::Channel(channel)));
     args.operands(0);
     const QString gameDir = QStringLiteral("--game-dir");
     const QString listen = QStringLiteral("--listen");

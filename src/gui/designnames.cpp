@@ -167,7 +167,6 @@ const std::vector<Row>& rows()
         {"thething", "SpeedButton2Click",  "SecretPanel::hideCodePanel",          Handler},
         {"thething", "SpeedButton7Click",  "SecretPanel::hidePicture",            Handler},
         {"thething", "Edit1KeyPress",      "ChatPanel::sendLine",                 Handler},
-        {"thething", "Edit1KeyPress",      "ChatPanel::inputEdited",              Handler},
         {"thething", "SpeedButton1Click",  "MainWindow::emergencyStart",          Handler},
         {"thething", "aboutClick",         "AboutPanel::rollDown",                Handler},
         {"thething", "gobackClick",        "AboutPanel::rollUp",                  Handler},

@@ -3,7 +3,6 @@
 #include "gui/mainwindow.h"
 
 #include "core/error.h"
-#include "core/net/listencheck.h"
 #include "core/platform/platform.h"
 #include "core/rules/optionrules.h"
 #include "core/session/gamecopy.h"
@@ -221,13 +220,17 @@ QString MainWindow::roleText() const
     return {};
 }
 
+bool MainWindow::serversStarted() const
+{
+    return mCopy->isListening();
+}
+
 void MainWindow::startServers()
 {
     // A player's copy that starts late then takes the host's setup.
-    const QStringList unbound = mCopy->listen();
-    mServersStarted = true;
+    const QString unboundNote = mCopy->listen();
     // A port held by another program is silent, but say so once so the user knows why nothing arrives.
-    if (!unbound.isEmpty()) mSession->log(ListenCheck::note(unbound, mOptions.listen));
+    if (!unboundNote.isEmpty()) mSession->log(unboundNote);
 }
 
 void MainWindow::addSetupActions()

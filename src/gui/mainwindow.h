@@ -36,7 +36,7 @@ public:
     GameCopy& copy() const { return *mCopy; }
     GameSession& session() const { return *mSession; }
     /** The message servers listen (they start once the event loop runs). */
-    bool serversStarted() const { return mServersStarted; }
+    bool serversStarted() const;
 
     /** How the offline start ends the program, without the close handling (tests replace it). */
     void setTerminate(std::function<void()> terminate) { mTerminate = std::move(terminate); }
@@ -100,6 +100,5 @@ private:
     QAction* mRedoAction = nullptr;
     QAction* mSaveAction = nullptr;
     bool mActivated = false;
-    bool mServersStarted = false;
     bool mClosed = false;
 };

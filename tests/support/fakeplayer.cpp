@@ -1,5 +1,7 @@
 #include "support/fakeplayer.h"
 
+#include "support/testsupport.h"
+
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -70,16 +72,9 @@ void FakePlayer::serve(QTcpSocket* socket, int port)
     // The connection outlives a server that stops listening, as a real one would.
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, port] {
-        // Frame by the two length fields.
-        const QByteArray data = socket->property("buffer").toByteArray() + socket->readAll();
-        socket->setProperty("buffer", data);
-        if (socket->property("whole").toBool() || data.size() < 4) return;
-        const int fromLength = data.left(4).toInt();
-        if (data.size() < 8 + fromLength) return;
-        const int msgLength = data.mid(4 + fromLength, 4).toInt();
-        if (data.size() < 8 + fromLength + msgLength) return;
-        socket->setProperty("whole", true);
-        messages.append({port, data.mid(4, fromLength), data.mid(8 + fromLength, msgLength)});
+        const auto message = takeWholeMessage(socket);
+        if (!message) return;
+        messages.append({port, message->first, message->second});
         switch (mBehaviour) {
         case Behaviour::Answers:
             socket->write("OK              ");

@@ -120,21 +120,28 @@ std::unique_ptr<MainWindow> openWindow(const QString& folder, const QHostAddress
     return window;
 }
 
+std::optional<std::pair<QByteArray, QByteArray>> takeWholeMessage(QTcpSocket* socket)
+{
+    const QByteArray data = socket->property("buffer").toByteArray() + socket->readAll();
+    socket->setProperty("buffer", data);
+    if (socket->property("whole").toBool() || data.size() < 4) return std::nullopt;
+    const int fromLength = data.left(4).toInt();
+    if (data.size() < 8 + fromLength) return std::nullopt;
+    const int msgLength = data.mid(4 + fromLength, 4).toInt();
+    if (data.size() < 8 + fromLength + msgLength) return std::nullopt;
+    socket->setProperty("whole", true); // one message per connection
+    return std::make_pair(data.mid(4, fromLength), data.mid(8 + fromLength, msgLength));
+}
+
 RecordingPeer::RecordingPeer(const QHostAddress& address, quint16 port) : mServer(new QTcpServer(this))
 {
     mServer->listen(address, port);
     connect(mServer, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = mServer->nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                // Frame by the two length fields; acknowledge once both are complete.
-                QByteArray data = socket->property("buffer").toByteArray() + socket->readAll();
-                socket->setProperty("buffer", data);
-                if (data.size() < 4) return;
-                const int nameLength = data.left(4).toInt();
-                if (data.size() < 8 + nameLength) return;
-                const int msgLength = data.mid(4 + nameLength, 4).toInt();
-                if (data.size() < 8 + nameLength + msgLength) return;
-                messages.append({data.mid(4, nameLength), data.mid(8 + nameLength, msgLength)});
+                const auto message = takeWholeMessage(socket);
+                if (!message) return;
+                messages.append({message->first, message->second});
                 socket->write("OK              ");
             });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -16,8 +16,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
+#include <utility>
 
 // Fixtures shared by the tests: game images, game folders and windows.
 namespace TestSupport {
@@ -81,6 +84,13 @@ template <typename T, typename W> T* control(const std::unique_ptr<W>& window, c
 {
     return control<T>(window.get(), designName);
 }
+
+/**
+ * Reads what socket has and gives the message it carries once both length-
+ * prefixed fields are complete: the sender field and the message field. The
+ * test peers frame by hand, apart from the program's own framing.
+ */
+std::optional<std::pair<QByteArray, QByteArray>> takeWholeMessage(QTcpSocket* socket);
 
 /**
  * A peer that speaks the message wire format on address:port, acknowledges

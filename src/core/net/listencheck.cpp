@@ -1,19 +1,9 @@
 #include "core/net/listencheck.h"
 
-#include <QTcpServer>
-
 namespace ListenCheck {
 
-QString reason(const QHostAddress& address, quint16 port)
+QString note(const QStringList& ports, const QHostAddress& address, const QString& why)
 {
-    QTcpServer server;
-    return server.listen(address, port) ? QString() : server.errorString();
-}
-
-QString note(const QStringList& ports, const QHostAddress& address)
-{
-    // The servers have given up on these ports already: trying one again here tells why.
-    const QString why = ports.isEmpty() ? QString() : reason(address, quint16(ports.first().toUInt()));
     const QString where =
         address == QHostAddress(QHostAddress::AnyIPv4) ? QStringLiteral("all addresses") : address.toString();
     return QStringLiteral("Note: could not listen on port(s) ") + ports.join(QStringLiteral(", ")) +

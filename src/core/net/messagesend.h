@@ -44,11 +44,6 @@ public:
             return outcome;
         }
         bool ok() const { return failure == Failure::None; }
-        /** The connect itself failed (refused or timed out): the peer is not there. */
-        bool connectFailed() const
-        {
-            return failure == Failure::Refused || failure == Failure::ConnectTimedOut;
-        }
         /** Words for people: why the peer could not be reached. */
         QString reason() const;
     };

@@ -53,7 +53,8 @@ bool MessageServer::listen(const QHostAddress& address)
     settings.maxPerSender = MaxConnectionsPerSender;
     settings.maxStrangers = MaxStrangerConnections;
     settings.policy = d->policy;
-    d->listener = ServerThread::start(settings, address, static_cast<quint16>(mPort));
+    mListenError.clear();
+    d->listener = ServerThread::start(settings, address, static_cast<quint16>(mPort), &mListenError);
     return d->listener != nullptr;
 }
 

@@ -52,6 +52,8 @@ public:
      */
     bool listen(const QHostAddress& address = QHostAddress::AnyIPv4);
     bool isListening() const;
+    /** Why the last listen() failed ("The bound address is already in use"). */
+    QString listenError() const { return mListenError; }
 
     /** Who may send to this server; without a policy every sender is refused. */
     void setSenderPolicy(std::shared_ptr<const SenderPolicy> policy);
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<Private> d;
     int mPort;
     int mTimeOut = 0;
+    QString mListenError;
     MessageHandler mOnMessage;
     RefusalHandler mOnRefused;
 };

@@ -41,7 +41,6 @@ void PeerQueue::sendNext()
     mWaitingBytes -= mCurrent.from.size() + mCurrent.message.size();
     mInFlight = new MessageSend(mAddress, mCurrent.port, mCurrent.from, mCurrent.message, this);
     mInFlight->setLocalAddress(mLocal);
-    mInFlight->setLimits(mLimits);
     connect(mInFlight, &MessageSend::finished, this, &PeerQueue::finished);
     mInFlight->start();
 }

@@ -37,9 +37,6 @@ public:
     PeerQueue(QString address, QHostAddress local, QObject* parent = nullptr);
     ~PeerQueue() override;
 
-    void setLimits(const MessageSend::Limits& limits) { mLimits = limits; }
-    const QString& address() const { return mAddress; }
-
     /** Queues a message; false (and nothing queued) when the queue is full. */
     bool push(Message message);
     /** Drops every message not yet on its way (their done() gets NotSent). */
@@ -61,7 +58,6 @@ private:
 
     QString mAddress;
     QHostAddress mLocal;
-    MessageSend::Limits mLimits;
     std::deque<Message> mWaiting;
     qsizetype mWaitingBytes = 0;
     MessageSend* mInFlight = nullptr;

@@ -32,16 +32,6 @@ void PolicyHolder::set(std::shared_ptr<const SenderPolicy> policy)
     mPolicy = std::move(policy);
 }
 
-bool PolicyHolder::allows(const QHostAddress& peer) const
-{
-    std::shared_ptr<const SenderPolicy> policy;
-    {
-        QMutexLocker lock(&mMutex);
-        policy = mPolicy;
-    }
-    return policy && policy->allows(peer);
-}
-
 PolicyHolder::Rank PolicyHolder::rank(const QHostAddress& peer) const
 {
     std::shared_ptr<const SenderPolicy> policy;
@@ -77,7 +67,8 @@ struct Listener : QObject
 {
     explicit Listener(const Settings& s) : settings(s) {}
 
-    bool listen(const QHostAddress& address, quint16 port);
+    /** false when address:port cannot be listened on; error says why. */
+    bool listen(const QHostAddress& address, quint16 port, QString* error);
     void acceptPending();
     void handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host);
     void refused(quint32 peer);
@@ -275,12 +266,15 @@ private:
 
 } // namespace
 
-bool Listener::listen(const QHostAddress& address, quint16 port)
+bool Listener::listen(const QHostAddress& address, quint16 port, QString* error)
 {
     // IPv4 only, as the peers and the sender policy know them.
     bool ipv4 = false;
     const quint32 ip = address.toIPv4Address(&ipv4);
-    if (!ipv4) return false;
+    if (!ipv4) {
+        *error = address.toString() + QStringLiteral(" is not an IPv4 address");
+        return false;
+    }
     server = new QTcpServer(this);
     server->setProxy(QNetworkProxy::NoProxy);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
@@ -292,7 +286,9 @@ bool Listener::listen(const QHostAddress& address, quint16 port)
         server->pauseAccepting();
         QTimer::singleShot(AcceptPauseMs, this, [this] { server->resumeAccepting(); });
     });
-    return server->listen(QHostAddress(ip), port);
+    if (server->listen(QHostAddress(ip), port)) return true;
+    *error = server->errorString();
+    return false;
 }
 
 void Listener::acceptPending()
@@ -359,15 +355,18 @@ void Listener::refused(quint32 peer)
     });
 }
 
-Listener* start(const Settings& settings, const QHostAddress& address, quint16 port)
+Listener* start(const Settings& settings, const QHostAddress& address, quint16 port, QString* error)
 {
     Network& network = Network::instance();
-    if (!network.ensureRunning()) return nullptr; // the application is gone: nothing is served any more
+    if (!network.ensureRunning()) { // the application is gone: nothing is served any more
+        *error = QStringLiteral("the program is ending");
+        return nullptr;
+    }
     auto* listener = new Listener(settings);
     listener->moveToThread(network.thread());
     bool listening = false;
     QMetaObject::invokeMethod(
-        listener, [&] { listening = listener->listen(address, port); }, Qt::BlockingQueuedConnection);
+        listener, [&] { listening = listener->listen(address, port, error); }, Qt::BlockingQueuedConnection);
     network.add(listener);
     if (!listening) {
         network.remove(listener);

@@ -24,9 +24,8 @@ class PolicyHolder
 {
 public:
     void set(std::shared_ptr<const SenderPolicy> policy);
-    /** Without a policy every sender is refused. */
-    bool allows(const QHostAddress& peer) const;
-    /** Strangers are refused; the host's messages always find room in the Inbox. */
+    /** Strangers (every sender, without a policy) are refused; the host's messages always find room in the
+     * Inbox. */
     enum class Rank { Stranger, Player, Host };
     Rank rank(const QHostAddress& peer) const;
 
@@ -54,7 +53,7 @@ struct Listener;
  * port cannot be bound or the application has ended. Raises QuillError
  * ("Initializaton of windows sockets failed") when the network thread cannot be started.
  */
-Listener* start(const Settings& settings, const QHostAddress& address, quint16 port);
+Listener* start(const Settings& settings, const QHostAddress& address, quint16 port, QString* error);
 
 /** Stops listening and closes the live connections; no work of it runs after this returns. */
 void stop(Listener* listener);

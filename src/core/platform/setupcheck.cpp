@@ -274,12 +274,6 @@ Finding checkPorts(const QHostAddress& address, const QList<quint16>& ports)
 
 } // namespace
 
-QList<quint16> messagePorts()
-{
-    // The six of every peer, and the one on which copies of this program pass whole setups.
-    return {6711, 6712, 6744, 3077, 8696, 9884, 6713};
-}
-
 QList<Finding> run(const Inputs& inputs)
 {
     QList<Finding> findings;

@@ -27,9 +27,6 @@ struct Inputs
     QList<quint16> ports; // the message ports to try
 };
 
-/** The ports of the six message channels. */
-QList<quint16> messagePorts();
-
 /**
  * Checks, in order: the Wine prefix and why it is used, W2Path as read and as
  * a local folder, the game folder, data/game.dat, worms2.exe, wine and its

@@ -19,8 +19,6 @@ public:
 
     /** The team of the last "T" the players were sent (0 until one is). */
     int announcedTeam() const { return mAnnouncedTeam; }
-    /** Records that the players were told team (a whole setup ends with its "T"). */
-    void setAnnouncedTeam(int team) { mAnnouncedTeam = team; }
 
 private:
     bool sending() const;

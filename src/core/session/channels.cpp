@@ -1,5 +1,6 @@
 #include "core/session/channels.h"
 
+#include "core/net/listencheck.h"
 #include "core/net/messageserver.h"
 #include "core/net/senderpolicy.h"
 #include "core/session/gamesession.h"
@@ -65,13 +66,17 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
 
 ChannelSet::~ChannelSet() = default;
 
-void ChannelSet::listen()
+QString ChannelSet::listen()
 {
-    mUnbound.clear();
+    QStringList unbound;
+    QString why; // the first port's: the others' is the same as a rule
     for (MessageServer* server : mServers) {
-        if (!server->listen(mListen)) mUnbound.append(QString::number(server->port()));
+        if (server->listen(mListen)) continue;
+        if (unbound.isEmpty()) why = server->listenError();
+        unbound.append(QString::number(server->port()));
     }
     mListening = true;
+    return unbound.isEmpty() ? QString() : ListenCheck::note(unbound, mListen, why);
 }
 
 void ChannelSet::setReceiver(Channel channel, Receiver receiver)

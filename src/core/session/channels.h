@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <array>
 #include <functional>
 
@@ -25,10 +25,9 @@ public:
     ChannelSet(GameSession& session, const QHostAddress& listen, QObject* parent = nullptr);
     ~ChannelSet() override;
 
-    /** Starts every server; a port held by another program is noted in unboundPorts(). */
-    void listen();
+    /** Starts every server; returns the note for ports held by another program (empty when none is). */
+    QString listen();
     bool isListening() const { return mListening; }
-    QStringList unboundPorts() const { return mUnbound; }
     /** Sets who may send to each server, from the session's player table and role. */
     void applySenderPolicies();
 
@@ -44,6 +43,5 @@ private:
     GameSession& mSession;
     QHostAddress mListen;
     std::array<MessageServer*, Catalogue::ChannelCount> mServers{};
-    QStringList mUnbound;
     bool mListening = false;
 };

@@ -21,21 +21,12 @@ Delivery::Delivery(GameSession& session, const QHostAddress& local, QObject* par
 
 Delivery::~Delivery() = default;
 
-void Delivery::setLimits(const MessageSend::Limits& limits)
-{
-    mLimits = limits;
-    for (const auto& l : mLinks) {
-        if (l) l->queue->setLimits(limits);
-    }
-}
-
 Delivery::Link& Delivery::link(int player)
 {
     auto& slot = mLinks[static_cast<size_t>(player)];
     if (slot) return *slot;
     slot = std::make_unique<Link>();
     slot->queue = new PeerQueue(mSession.playerAddress(player), mLocal, this);
-    slot->queue->setLimits(mLimits);
     connect(slot->queue, &PeerQueue::delivered, this, [this, player] { delivered(player); });
     connect(slot->queue, &PeerQueue::failed, this,
             [this, player](const MessageSend::Outcome& outcome) { failed(player, outcome); });
@@ -63,7 +54,6 @@ void Delivery::setState(int player, State state)
 {
     Link& l = link(player);
     l.status.state = state;
-    l.status.pending = l.queue->pending();
     emit statusChanged(player);
 }
 
@@ -100,7 +90,6 @@ void Delivery::send(int player, const Catalogue::Message& message, Options optio
         return notSent();
     }
     if (l.status.state == State::InStep) setState(player, State::Sending);
-    l.status.pending = l.queue->pending();
 }
 
 void Delivery::sendToPlayers(const Catalogue::Message& message)
@@ -139,7 +128,6 @@ void Delivery::delivered(int player)
         setState(player, l.queue->pending() > 0 ? State::Sending : State::InStep);
         return;
     }
-    l.status.pending = l.queue->pending();
     emit statusChanged(player);
 }
 

@@ -64,7 +64,6 @@ public:
 
     /** The host: queues the whole setup for a behind player (through send()). */
     void setCatchUp(std::function<void(int player)> catchUp) { mCatchUp = std::move(catchUp); }
-    void setLimits(const MessageSend::Limits& limits);
 
     /** Queues a message for player (0 to 11). */
     void send(int player, const Catalogue::Message& message, Options options);
@@ -98,7 +97,6 @@ private:
 
     GameSession& mSession;
     QHostAddress mLocal;
-    MessageSend::Limits mLimits;
     std::function<void(int)> mCatchUp;
     std::array<std::unique_ptr<Link>, 12> mLinks;
 };

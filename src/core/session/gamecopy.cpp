@@ -36,12 +36,12 @@ GameCopy::GameCopy(const QHostAddress& listen, QObject* parent)
 
 GameCopy::~GameCopy() = default;
 
-QStringList GameCopy::listen()
+QString GameCopy::listen()
 {
     mChannels->applySenderPolicies();
-    mChannels->listen();
+    const QString unboundNote = mChannels->listen();
     mSync->catchUp();
-    return mChannels->unboundPorts();
+    return unboundNote;
 }
 
 bool GameCopy::isListening() const
@@ -81,8 +81,7 @@ void GameCopy::startNetworkGame()
             toPlayer.mustArrive = true;
             toPlayer.done = [this, p](const MessageSend::Outcome& result) {
                 if (!result.ok())
-                    mSession->log(mSession->playerName(p) + QStringLiteral(" (") +
-                                  mSession->playerAddress(p) + QStringLiteral(") did not get the start: ") +
+                    mSession->log(mSession->playerText(p) + QStringLiteral(" did not get the start: ") +
                                   result.reason() + u'.');
             };
             mDelivery->send(p, Catalogue::start(), toPlayer);

@@ -31,10 +31,11 @@ public:
 
     /**
      * Starts the servers once the game is loaded and the role decided; a
-     * player's copy then asks the host for the setup. Returns the ports that
-     * could not be bound.
+     * player's copy then asks the host for the setup. Returns the note for
+     * ports that could not be bound (which, why, and --listen); empty when
+     * every port listens.
      */
-    QStringList listen();
+    QString listen();
     bool isListening() const;
 
     /** Sends a chat line to every player, this copy included; raises QuillError for a line too long. */

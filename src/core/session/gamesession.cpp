@@ -90,6 +90,11 @@ QString GameSession::playerAddress(int j) const
     return GameImage::validPlayer(j) ? mPristine.playerAddress(j) : QString();
 }
 
+QString GameSession::playerText(int j) const
+{
+    return playerName(j) + QStringLiteral(" (") + playerAddress(j) + u')';
+}
+
 void GameSession::decideRole()
 {
     if (playerAddress(0).isEmpty() || !isNetworkGame())
@@ -190,11 +195,14 @@ bool GameSession::appendTeam()
 bool GameSession::appendComputerTeam(int strength)
 {
     const int count = mGameData.teamCount();
-    if (count >= MaxTeams) {
-        tell(SixTeamsMax);
-        return false;
-    }
-    mGameData.setByte(teamController(count), strength + ComputerStrengthBase);
+    if (count < MaxTeams) mGameData.setByte(teamController(count), strength + ComputerStrengthBase);
+    return appendTeam();
+}
+
+bool GameSession::appendHumanTeam(int player)
+{
+    const int count = mGameData.teamCount();
+    if (count < MaxTeams) setTeamController(count, player);
     return appendTeam();
 }
 

@@ -69,6 +69,8 @@ public:
     /** Entry j of the player table as loaded; empty outside 0..11. */
     QString playerName(int j) const;
     QString playerAddress(int j) const;
+    /** A player as the log names it: "name (address)". */
+    QString playerText(int j) const;
     /** PlayerCount, limited to the 12 entries of the table. */
     int playerCount() const { return mGameData.usedPlayerCount(); }
     /** The host's address is not empty. */
@@ -111,6 +113,8 @@ public:
     bool appendTeam();
     /** Takes the next team slot into use as a computer team of strength; at six teams refused likewise. */
     bool appendComputerTeam(int strength);
+    /** Takes the next team slot into use as player's team; at six teams refused likewise. */
+    bool appendHumanTeam(int player);
     /** Makes team a computer team of strength. */
     void setComputerStrength(int team, int strength);
     /** Applies a 330-byte scheme: all six slots' stocks and the options. */
@@ -193,6 +197,7 @@ signals:
 private:
     void touched();
     void reportWeapon(int team, int weapon, int value);
+    void reportWormCount(int team, int before, int after);
     /** The name the log lines give team. */
     QString teamText(int team) const;
 

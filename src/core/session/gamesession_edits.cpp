@@ -73,8 +73,13 @@ void GameSession::reportWeapon(int team, int weapon, int value)
 
 void GameSession::finishWormCountEdit(int before, int after)
 {
-    if (isNetworkGame()) emit wormCountEdited(mSelectedTeam, before, after);
-    log(wormCountLine(before, after, teamText(mSelectedTeam)));
+    reportWormCount(mSelectedTeam, before, after);
+}
+
+void GameSession::reportWormCount(int team, int before, int after)
+{
+    if (isNetworkGame()) emit wormCountEdited(team, before, after);
+    log(wormCountLine(before, after, teamText(team)));
 }
 
 void GameSession::changeWormCount(int team, int count)
@@ -82,9 +87,7 @@ void GameSession::changeWormCount(int team, int count)
     if (!GameImage::validTeam(team)) return;
     const int before = mGameData.wormCount(team);
     setWormCount(team, count);
-    const int after = mGameData.wormCount(team);
-    if (isNetworkGame()) emit wormCountEdited(team, before, after);
-    log(wormCountLine(before, after, teamText(team)));
+    reportWormCount(team, before, mGameData.wormCount(team));
 }
 
 void GameSession::changeEnergy(int team, int row, int value, const QString& typed)
@@ -106,9 +109,7 @@ bool GameSession::addHumanTeamFor(int player)
 {
     log(QStringLiteral(">>>>You added human team controlled by ") + playerName(player));
     emit humanTeamAdded(player);
-    const int count = mGameData.teamCount();
-    if (count < MaxTeams) setTeamController(count, player);
-    return appendTeam();
+    return appendHumanTeam(player);
 }
 
 bool GameSession::addComputerTeam(int strength, const QString& typed)

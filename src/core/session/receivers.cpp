@@ -4,6 +4,7 @@
 #include "core/game/weaponnames.h"
 #include "core/rules/optionrules.h"
 #include "core/rules/valuerules.h"
+#include "core/session/catalogue.h"
 #include "core/session/gamesession.h"
 
 #include <QString>
@@ -68,21 +69,19 @@ void applyChange(GameSession& session, const QByteArray& from, const QByteArray&
             const int strength = field.isEmpty() ? 0 : static_cast<unsigned char>(field.at(0));
             return strength >= 1 && strength <= MaxComputerStrength ? strength : 0;
         };
-        if (from == "Ca1" && strengthIn(msg) > 0) {
+        if (from == Catalogue::ComputerTeamAdded && strengthIn(msg) > 0) {
             const int strength = strengthIn(msg);
             session.appendComputerTeam(strength);
             session.log(QStringLiteral(">>>>Host Added Computer Team, Strength ") + number(strength));
         }
-        if (from == "Ca0" && strengthIn(msg) > 0) {
+        if (from == Catalogue::ComputerStrengthEdited && strengthIn(msg) > 0) {
             const int strength = strengthIn(msg);
             session.setComputerStrength(session.hostTeam(), strength);
             session.log(QStringLiteral(">>>>Host Edited Computer Team to Strength ") + number(strength));
         }
-        if (from == "Ha1") {
+        if (from == Catalogue::HumanTeamAdded) {
             const int player = integerOf(msg);
-            const int count = session.gameData().teamCount();
-            if (count < MaxTeams) session.setTeamController(count, player);
-            session.appendTeam();
+            session.appendHumanTeam(player);
             session.log(QStringLiteral(">>>Host Added Human Team Controlled by ") +
                         session.playerName(player));
         }
@@ -101,11 +100,11 @@ void applyChange(GameSession& session, const QByteArray& from, const QByteArray&
 void applyStartOrTeam(GameSession& session, const QByteArray& from, const QByteArray& msg)
 {
     receive([&] {
-        if (from == "Go" && session.gameRunning()) {
+        if (from == Catalogue::StartGame && session.gameRunning()) {
             // A second start for a game that is running here already is not obeyed.
             session.log(QStringLiteral("The host started the game again; the game started here before is "
                                        "still running, so it is not started twice."));
-        } else if (from == "Go") {
+        } else if (from == Catalogue::StartGame) {
             try {
                 session.startGame();
             } catch (const QuillError& error) {
@@ -114,7 +113,7 @@ void applyStartOrTeam(GameSession& session, const QByteArray& from, const QByteA
                             error.text());
             }
         }
-        if (from == "T") {
+        if (from == Catalogue::TeamChosen) {
             const int team = integerOf(msg);
             if (GameImage::validTeam(team)) {
                 session.setHostTeam(team);

@@ -39,11 +39,6 @@ SetupSync::SetupSync(GameSession& session, Delivery& delivery, Broadcaster& broa
     connect(&mCheckDeadline, &QTimer::timeout, this, &SetupSync::finishCheck);
 }
 
-QString SetupSync::playerText(int player) const
-{
-    return mSession.playerName(player) + QStringLiteral(" (") + mSession.playerAddress(player) + u')';
-}
-
 void SetupSync::catchUp()
 {
     if (!mSession.isPlayer()) return;
@@ -101,7 +96,7 @@ int SetupSync::senderIndex(const QByteArray& index, const QHostAddress& peer, co
     // Another player's address: nobody speaks for another.
     mSession.log(QStringLiteral("Ignored ") + what + QStringLiteral(" from ") +
                  (v4 ? sender : peer).toString() + QStringLiteral(" on port 6713: it named ") +
-                 playerText(player) + QStringLiteral(", another player."));
+                 mSession.playerText(player) + QStringLiteral(", another player."));
     return -1;
 }
 
@@ -185,9 +180,10 @@ void SetupSync::takePlayerSetup(const QByteArray& msg, const QHostAddress& peer)
     it->answered = true;
     const QList<SetupDiff::Difference> differences = SetupDiff::compare(mSession.gameData(), *setup);
     if (differences.isEmpty()) {
-        mSession.log(QStringLiteral("Check: ") + playerText(player) + QStringLiteral(" is in step."));
+        mSession.log(QStringLiteral("Check: ") + mSession.playerText(player) +
+                     QStringLiteral(" is in step."));
     } else {
-        mSession.log(QStringLiteral("Check: ") + playerText(player) +
+        mSession.log(QStringLiteral("Check: ") + mSession.playerText(player) +
                      QStringLiteral(" differs (yours -> theirs):"));
         for (const QString& line : SetupDiff::lines(differences))
             mSession.log(QStringLiteral("    ") + line);
@@ -200,7 +196,7 @@ void SetupSync::finishCheck()
     mCheckDeadline.stop();
     for (const Answer& answer : mCheck) {
         if (answer.answered) continue;
-        mSession.log(QStringLiteral("Check: ") + playerText(answer.player) +
+        mSession.log(QStringLiteral("Check: ") + mSession.playerText(answer.player) +
                      (answer.reached
                           ? QStringLiteral(" did not answer (not running this program?).")
                           : QStringLiteral(" did not answer (not reachable, or not running this program).")));
@@ -232,7 +228,7 @@ void SetupSync::sendSetupTo(int player, bool noteReplay)
                        // Not this program's channel there: the ordinary messages.
                        replay(player);
                        if (noteReplay)
-                           mSession.log(QStringLiteral("Sent ") + playerText(player) +
+                           mSession.log(QStringLiteral("Sent ") + mSession.playerText(player) +
                                         QStringLiteral(" the setup through the ordinary messages; the number "
                                                        "of teams (") +
                                         QString::number(mSession.gameData().usedTeamCount()) +

@@ -73,7 +73,6 @@ private:
     void finishCheck();
     /** Queues the setup through the ordinary messages, for one player. */
     void replay(int player);
-    QString playerText(int player) const;
 
     GameSession& mSession;
     Delivery& mDelivery;

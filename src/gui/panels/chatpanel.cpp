@@ -46,7 +46,6 @@ ChatPanel::ChatPanel(const PanelContext& context, std::function<void()> emergenc
     mFrame->hide();
 
     connectHandler(mInput, &QLineEdit::returnPressed, this, &ChatPanel::sendLine);
-    connectHandler(mInput, &QLineEdit::textEdited, this, &ChatPanel::inputEdited);
     connectHandler(mEmergencyStartButton, &QPushButton::clicked, this, [this] { mEmergencyStart(); });
     connect(&mSession, &GameSession::logged, this, &ChatPanel::append);
     connect(&mCopy, &GameCopy::playerUnreachable, this, &ChatPanel::explainUnreachable);
@@ -73,12 +72,6 @@ void ChatPanel::sendLine()
     mCopy.sendChat(mInput->text());
     mInput->clear();
     mInput->setFocus();
-    setCaption(Caption);
-}
-
-void ChatPanel::inputEdited()
-{
-    setCaption(Caption);
 }
 
 void ChatPanel::explainUnreachable()

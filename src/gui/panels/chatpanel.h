@@ -36,8 +36,6 @@ private:
     void append(const QString& line);
     /** Return in the input line: the line goes to every player. */
     void sendLine();
-    /** Typing in the input line: the caption shows no send under way. */
-    void inputEdited();
     /** After the line naming a player that cannot be reached: the reasons, when the user wants them. */
     void explainUnreachable();
 

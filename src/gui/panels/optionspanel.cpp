@@ -3,7 +3,6 @@
 #include "gui/panels/optionspanel.h"
 
 #include "core/rules/optionrules.h"
-#include "core/rules/valuerules.h"
 #include "gui/widgets/controls.h"
 #include "gui/widgets/handler.h"
 #include "gui/widgets/spinbox.h"

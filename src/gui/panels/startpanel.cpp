@@ -60,5 +60,4 @@ void StartPanel::startGame()
         mSession.openGame();
         mTerminate();
     }
-    setCaption(Caption);
 }

@@ -240,7 +240,6 @@ void TeamsPanel::showChosenTeam()
         mWorms->setEnabled(true);
         mTeams->setEnabled(true);
         if (mWeapons) mWeapons->setNamesEnabled(true);
-        setCaption(Caption);
         mWormCount->setEnabled(true);
     } else if (mSession.isNetworkGame() && mSession.isPlayer()) {
         if (mWeapons) mWeapons->lockEditing();
@@ -299,7 +298,6 @@ void TeamsPanel::changeEnergy()
     if (row < mWorms->count())
         mWorms->item(row)->setText(row < WormRecords ? mWormNames.at(row) + QStringLiteral(" : ") + text
                                                      : text + QStringLiteral(" : "));
-    setCaption(Caption);
     mWorms->setCurrentRow(row + 1 < mWorms->count() ? row + 1 : -1);
 }
 
@@ -321,7 +319,6 @@ void TeamsPanel::storeWormCount()
 void TeamsPanel::finishWormCountEdit()
 {
     mSession.finishWormCountEdit(mWormCountOnEnter, mWormCount->value());
-    setCaption(Caption);
 }
 
 void TeamsPanel::recordWormCountEdit()

@@ -49,7 +49,6 @@ void TeamsPanel::addChosenHumanTeam()
     if (mSession.addHumanTeamFor(row)) emit teamAdded(before, mSession.gameData());
     mHumanPlayerList->clear();
     mAddTeamButton->setEnabled(true);
-    setCaption(Caption);
     mHumanTeamPanel->hide();
 }
 

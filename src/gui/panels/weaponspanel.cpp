@@ -238,7 +238,6 @@ void WeaponsPanel::finishWeaponEdit()
     mNames->setEnabled(true);
     mSlider->setEnabled(true);
     mValueBox->setEnabled(true);
-    setCaption(Caption);
 }
 
 void WeaponsPanel::editEntered()

@@ -16,8 +16,6 @@ class TailFollower : public QObject
 public:
     explicit TailFollower(QAbstractScrollArea* view);
 
-    bool following() const { return mFollowing; }
-
 private:
     QScrollBar* mBar;
     bool mFollowing = true;

@@ -4,8 +4,6 @@
 
 class GameCopy;
 class QAction;
-class QLabel;
-class QTreeWidget;
 
 // The players at a glance: each player's name, address and state (in step,
 // sending, behind since when, not reachable and why, no answer on port 6713),
