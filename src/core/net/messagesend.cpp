@@ -5,11 +5,12 @@
 #include "core/net/sendsteps.h"
 #include "core/net/socketerrors.h"
 
+#include <QBasicTimer>
 #include <QHostInfo>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
+#include <QTimerEvent>
 
 namespace {
 
@@ -27,12 +28,11 @@ struct MessageSend::Private
     Limits limits;
 
     Phase phase = Phase::Idle;
-    QTimer timer;
+    QBasicTimer timer; // the running phase's time limit
     int lookupId = -1;
     QTcpSocket* socket = nullptr;
     bool connectCalling = false; // inside connectToHost(): an error now is the call's own
     QByteArray wire;
-    qint64 written = 0;
 };
 
 QString MessageSend::Outcome::reason() const
@@ -69,25 +69,28 @@ MessageSend::MessageSend(QString host, quint16 port, QByteArray from, QByteArray
     d->port = port;
     d->from = std::move(from);
     d->message = std::move(message);
-    d->timer.setSingleShot(true);
-    connect(&d->timer, &QTimer::timeout, this, [this] {
-        switch (d->phase) {
-        case Phase::Lookup:
-            QHostInfo::abortHostLookup(d->lookupId);
-            fail(Failure::LookupTimedOut, QStringLiteral("Host Lookup Timed Out"));
-            break;
-        case Phase::Connect:
-            fail(Failure::ConnectTimedOut, QStringLiteral("Connection Timed out"));
-            break;
-        case Phase::Write:
-        case Phase::Acknowledge:
-            fail(Failure::TimedOut, QStringLiteral("Socket send aborted"));
-            break;
-        case Phase::Idle:
-        case Phase::Done:
-            break;
-        }
-    });
+}
+
+void MessageSend::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != d->timer.timerId()) return QObject::timerEvent(event);
+    d->timer.stop();
+    switch (d->phase) {
+    case Phase::Lookup:
+        QHostInfo::abortHostLookup(d->lookupId);
+        fail(Failure::LookupTimedOut, QStringLiteral("Host Lookup Timed Out"));
+        break;
+    case Phase::Connect:
+        fail(Failure::ConnectTimedOut, QStringLiteral("Connection Timed out"));
+        break;
+    case Phase::Write:
+    case Phase::Acknowledge:
+        fail(Failure::TimedOut, QStringLiteral("Socket send aborted"));
+        break;
+    case Phase::Idle:
+    case Phase::Done:
+        break;
+    }
 }
 
 MessageSend::~MessageSend()
@@ -112,7 +115,7 @@ void MessageSend::setLimits(const Limits& limits)
 void MessageSend::arm(int ms)
 {
     if (ms > 0)
-        d->timer.start(ms);
+        d->timer.start(ms, this);
     else
         d->timer.stop();
 }
@@ -160,14 +163,6 @@ void MessageSend::connectTo(const QHostAddress& address)
     connect(socket, &QAbstractSocket::disconnected, this,
             [this] { socketError(QAbstractSocket::RemoteHostClosedError); });
     connect(socket, &QAbstractSocket::connected, this, &MessageSend::connected);
-    connect(socket, &QIODevice::bytesWritten, this, [this](qint64 n) {
-        d->written += n;
-        if (d->phase == Phase::Write && d->written >= d->wire.size()) {
-            d->phase = Phase::Acknowledge;
-            arm(d->limits.acknowledgement);
-            readAcknowledgement();
-        }
-    });
     connect(socket, &QIODevice::readyRead, this, &MessageSend::readAcknowledgement);
 
     if (!d->local.isNull()) {
@@ -188,10 +183,26 @@ void MessageSend::connected()
 {
     if (d->phase != Phase::Connect) return;
     d->phase = Phase::Write;
-    arm(d->limits.write);
     // Both fields at once: the same bytes as two writes, without a small-segment delay between them.
     d->socket->write(d->wire);
     d->socket->flush();
+    if (d->phase != Phase::Write) return; // the write failed already
+    if (d->socket->bytesToWrite() == 0) {
+        // All with the system at once, as a short message to a near peer mostly is.
+        awaitAcknowledgement();
+        return;
+    }
+    arm(d->limits.write);
+    connect(d->socket, &QIODevice::bytesWritten, this, [this] {
+        if (d->phase == Phase::Write && d->socket->bytesToWrite() == 0) awaitAcknowledgement();
+    });
+}
+
+void MessageSend::awaitAcknowledgement()
+{
+    d->phase = Phase::Acknowledge;
+    arm(d->limits.acknowledgement);
+    readAcknowledgement();
 }
 
 void MessageSend::readAcknowledgement()

@@ -71,10 +71,14 @@ public:
 signals:
     void finished(const MessageSend::Outcome& outcome);
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void arm(int ms);
     void connectTo(const QHostAddress& address);
     void connected();
+    void awaitAcknowledgement();
     void readAcknowledgement();
     void socketError(QAbstractSocket::SocketError error);
     void fail(Failure failure, const QString& text);
