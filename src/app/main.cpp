@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QStandardPaths>
 #include <cstdio>
 
@@ -65,8 +64,7 @@ int main(int argc, char** argv)
         }
     }
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/quillmark.png")));
-    MainWindow window(command.options);
+    MainWindow window(command.options); // which gives the program its icon after its first paint
     window.show();
     return QApplication::exec();
 }

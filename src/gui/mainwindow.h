@@ -51,6 +51,7 @@ public:
     QUndoStack* undoStack() const { return mUndo; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,7 +68,11 @@ private:
     void setTabOrder();
     void showEditFrames();
     void addSetupActions();
+    /** The servers and the work nobody sees, once (right after the first paint, see the constructor). */
+    void runAfterFirstPaint();
     void startServers();
+    /** Makes the scheme folder and removes the installer's leftovers. */
+    void tidyGameFolder();
     void setUpUndo();
     void recordEdits();
     void push(EditCommand* command);
@@ -100,5 +105,7 @@ private:
     QAction* mRedoAction = nullptr;
     QAction* mSaveAction = nullptr;
     bool mActivated = false;
+    bool mPainted = false;
+    bool mAfterFirstPaintDone = false;
     bool mClosed = false;
 };
