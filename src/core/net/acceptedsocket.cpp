@@ -43,6 +43,14 @@ bool interrupted()
 
 } // namespace
 
+AcceptedSocket::AcceptedSocket(qintptr descriptor) : mDescriptor(descriptor)
+{
+#ifdef Q_OS_WIN
+    u_long nonBlocking = 1;
+    ::ioctlsocket(native(mDescriptor), FIONBIO, &nonBlocking);
+#endif
+}
+
 quint32 AcceptedSocket::peerIPv4() const
 {
     sockaddr_in peer{};
@@ -59,7 +67,7 @@ AcceptedSocket::Read AcceptedSocket::read(char* into, qsizetype size, qsizetype*
 #ifdef Q_OS_WIN
         const int n = ::recv(native(mDescriptor), into, static_cast<int>(size), 0);
 #else
-        const ssize_t n = ::recv(native(mDescriptor), into, static_cast<size_t>(size), 0);
+        const ssize_t n = ::recv(native(mDescriptor), into, static_cast<size_t>(size), MSG_DONTWAIT);
 #endif
         if (n > 0) {
             *got = n;
@@ -78,8 +86,8 @@ bool AcceptedSocket::writeAll(QByteArrayView bytes)
         const int n = ::send(native(mDescriptor), bytes.data(), static_cast<int>(bytes.size()), 0);
 #else
         // A peer gone already gives an error here, not a signal that ends the program.
-        const ssize_t n =
-            ::send(native(mDescriptor), bytes.data(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL);
+        const ssize_t n = ::send(native(mDescriptor), bytes.data(), static_cast<size_t>(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
 #endif
         if (n < 0 && interrupted()) continue;
         return n == bytes.size();

@@ -7,12 +7,13 @@
 // own calls: per message a server needs a few small reads, one 16-byte write
 // and the close, and a QTcpSocket's set-up for each connection (its socket
 // engine, buffers and the queries of its addresses and options) cost more
-// than the exchange itself. Non-blocking, as the listening server hands
-// them over. The descriptor is closed with the object.
+// than the exchange itself. Reads and writes never wait (the listening
+// server may hand over a blocking descriptor). The descriptor is closed with
+// the object.
 class AcceptedSocket
 {
 public:
-    explicit AcceptedSocket(qintptr descriptor) : mDescriptor(descriptor) {}
+    explicit AcceptedSocket(qintptr descriptor);
     ~AcceptedSocket() { close(); }
     AcceptedSocket(const AcceptedSocket&) = delete;
     AcceptedSocket& operator=(const AcceptedSocket&) = delete;
