@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -76,6 +77,7 @@ protected:
 
 private:
     void arm(int ms);
+    void runTimerUntil(const QDeadlineTimer& due);
     void connectTo(const QHostAddress& address);
     void connected();
     void awaitAcknowledgement();
