@@ -294,11 +294,16 @@ private slots:
         const auto outages = [&] {
             return said(lines).filter(QStringLiteral("player2 (127.0.26.3) cannot be reached")).size();
         };
-        for (const QString& text : {u"one"_qs, u"two"_qs, u"three"_qs})
+        // Each line goes once the last one to it has failed: the same outage all along.
+        int sent = 0;
+        for (const QString& text : {u"one"_qs, u"two"_qs, u"three"_qs}) {
             copy.sendChat(text);
-        QTRY_COMPARE_WITH_TIMEOUT(host.on(6711).size(), 3, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(outages(), 1, 5000);
-        QCOMPARE(copy.delivery().status(2).state, Delivery::State::NotReachable);
+            ++sent;
+            QTRY_COMPARE_WITH_TIMEOUT(host.on(6711).size(), sent, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(copy.delivery().status(2).state, Delivery::State::NotReachable, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(copy.delivery().status(2).pending, 0, 5000);
+        }
+        QCOMPARE(outages(), 1);
 
         // Back, and gone again: a second outage, a second line.
         QVERIFY(second.startListening());
