@@ -51,7 +51,6 @@ class LinkClick : public QObject
 public:
     LinkClick(QLabel* link, std::function<void()> handler) : QObject(link), mHandler(std::move(handler))
     {
-        link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
 
@@ -67,6 +66,18 @@ protected:
 private:
     std::function<void()> mHandler;
 };
+
+// A link label: the page's address, or what to set when it has none.
+QLabel* linkLabel(QWidget* parent, const char* name, const QString& address, const QString& notSet, int left,
+                  int top, int width)
+{
+    // Two lines high, so that the longer text of a missing address wraps.
+    QLabel* link = label(parent, name, address.isEmpty() ? notSet : address, left, top, width, 32);
+    link->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    link->setWordWrap(true);
+    link->setCursor(address.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    return link;
+}
 
 } // namespace
 
@@ -139,8 +150,13 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
               86, 248, 276, 100); // between the backdrop's crosshair and its worm
     mGreetings->setAlignment(Qt::AlignHCenter);
     mGreetings->setWordWrap(true);
-    mProgramPage = label(mPanel, "ad", WebLinks::programPage(), 8, 358, 240, 16);
-    mAuthorPage = label(mPanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
+    mProgramPage = linkLabel(mPanel, "ad", WebLinks::programPage(),
+                             WebLinks::notSet(QStringLiteral("program page"), QStringLiteral("ProgramPage")),
+                             8, 358, 240);
+    mAuthorPage = linkLabel(mPanel, "Label12", WebLinks::authorPage(),
+                            WebLinks::notSet(QStringLiteral("author page"), QStringLiteral("AuthorPage")),
+                            256, 358, 146);
+    showHelpForumState();
     mPanel->raise();
 
     connectHandler(mAboutButton, &ImageButton::clicked, this, &AboutPanel::rollDown);
@@ -202,8 +218,19 @@ void AboutPanel::rollUp()
         setPanelHeight(mPanel, height);
 }
 
+// Without a forum host there is no board to open: the entry is disabled and
+// its status tip says which setting holds the address.
+void AboutPanel::showHelpForumState()
+{
+    const bool set = !WebLinks::helpForumAddress().isEmpty();
+    mHelpForumAction->setEnabled(set);
+    mHelpForumAction->setStatusTip(
+        set ? QString() : WebLinks::notSet(QStringLiteral("forum address"), QStringLiteral("ForumHost")));
+}
+
 void AboutPanel::openOptionsMenu()
 {
+    showHelpForumState();
     mOptionsMenu->popup(popupPoint(mOptionsButton));
 }
 
