@@ -178,15 +178,17 @@ void TestAbout::linksWithoutAddressesOpenNothing()
 {
     MainWindow* w = mWindow.get();
     QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
-    QCOMPARE(control<QLabel>(w, "ad")->text(), u"No program page is set (setting ProgramPage)"_qs);
-    QCOMPARE(control<QLabel>(w, "Label12")->text(), u"No author page is set (setting AuthorPage)"_qs);
+    // The link names the setting; its hint says the whole.
+    QCOMPARE(control<QLabel>(w, "ad")->text(), u"ProgramPage not set"_qs);
+    QCOMPARE(control<QLabel>(w, "ad")->toolTip(), u"No program page is set (setting ProgramPage)"_qs);
+    QCOMPARE(control<QLabel>(w, "Label12")->text(), u"AuthorPage not set"_qs);
+    QCOMPARE(control<QLabel>(w, "Label12")->toolTip(), u"No author page is set (setting AuthorPage)"_qs);
     QTest::mouseClick(control<QLabel>(w, "ad"), Qt::LeftButton);
     QTest::mouseClick(control<QLabel>(w, "Label12"), Qt::LeftButton);
-    // The whole text shows inside the open panel.
     for (const char* link : {"ad", "Label12"}) {
         QLabel* label = control<QLabel>(w, link);
-        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), link);
-        QVERIFY2(label->geometry().bottom() < control<QFrame>(w, "aboutpanel")->height(), link);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                 link); // one line, whole
         QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
     }
 

@@ -67,15 +67,19 @@ private:
     std::function<void()> mHandler;
 };
 
-// A link label: the page's address, or what to set when it has none.
-QLabel* linkLabel(QWidget* parent, const char* name, const QString& address, const QString& notSet, int left,
-                  int top, int width)
+// A link label: the page's address, or, when it has none, the setting that
+// would hold it (one short line, as the panel's foot has room for) with the
+// whole sentence as its hint.
+QLabel* linkLabel(QWidget* parent, const char* name, const QString& address, const QString& page,
+                  const QString& key, int left, int top, int width)
 {
-    // Two lines high, so that the longer text of a missing address wraps.
-    QLabel* link = label(parent, name, address.isEmpty() ? notSet : address, left, top, width, 32);
-    link->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    link->setWordWrap(true);
-    link->setCursor(address.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    QLabel* link = label(parent, name, address, left, top, width, 16);
+    if (address.isEmpty()) {
+        link->setText(key + QStringLiteral(" not set"));
+        link->setToolTip(WebLinks::notSet(page, key));
+    } else {
+        link->setCursor(Qt::PointingHandCursor);
+    }
     return link;
 }
 
@@ -150,12 +154,10 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
               86, 248, 276, 100); // between the backdrop's crosshair and its worm
     mGreetings->setAlignment(Qt::AlignHCenter);
     mGreetings->setWordWrap(true);
-    mProgramPage = linkLabel(mPanel, "ad", WebLinks::programPage(),
-                             WebLinks::notSet(QStringLiteral("program page"), QStringLiteral("ProgramPage")),
-                             8, 358, 240);
-    mAuthorPage = linkLabel(mPanel, "Label12", WebLinks::authorPage(),
-                            WebLinks::notSet(QStringLiteral("author page"), QStringLiteral("AuthorPage")),
-                            256, 358, 146);
+    mProgramPage = linkLabel(mPanel, "ad", WebLinks::programPage(), QStringLiteral("program page"),
+                             QStringLiteral("ProgramPage"), 8, 358, 240);
+    mAuthorPage = linkLabel(mPanel, "Label12", WebLinks::authorPage(), QStringLiteral("author page"),
+                            QStringLiteral("AuthorPage"), 256, 358, 146);
     showHelpForumState();
     mPanel->raise();
 

@@ -21,7 +21,7 @@ QString programPage();
 /** The programmer's home page (setting "AuthorPage"). */
 QString authorPage();
 
-/** What a link shows for a page without an address: "No <page> is set (setting <keys>)". */
+/** The sentence for a page without an address: "No <page> is set (setting <keys>)". */
 QString notSet(const QString& page, const QString& keys);
 
 /** Opens a web page in the user's browser; an empty address opens nothing. */
