@@ -185,14 +185,14 @@ private slots:
         QSignalSpy started(&host.copy, &GameCopy::playerStatusChanged);
         if (startedMeanwhile) host.copy.delivery().send(1, Catalogue::start(), {false, true, {}});
         QTRY_COMPARE_WITH_TIMEOUT(host.copy.delivery().status(1).state, Delivery::State::InStep, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(host.copy.delivery().status(1).owed, 0, 5000);
-        QVERIFY(host.copy.delivery().status(1).noSetupChannel);
         // The host's team follows the refused setup at once; the replay comes after it, then the start.
         QList<Message> replay{{6744, "T", "1"}};
         for (const Catalogue::Message& m : Catalogue::replay(host.session().gameData(), 1))
             replay.append({Catalogue::port(m.channel), m.from, m.message});
         if (startedMeanwhile) replay.append({6744, "Go", ""});
         QTRY_COMPARE_WITH_TIMEOUT(first.messages, replay, 5000);
+        QCOMPARE(host.copy.delivery().status(1).owed, 0);
+        QVERIFY(host.copy.delivery().status(1).noSetupChannel);
         QVERIFY(host.copy.stateText(1).contains(QStringLiteral("not this program")));
 
         // Known now: the next whole setup goes straight through the ordinary messages.
@@ -294,11 +294,16 @@ private slots:
         const auto outages = [&] {
             return said(lines).filter(QStringLiteral("player2 (127.0.26.3) cannot be reached")).size();
         };
-        for (const QString& text : {u"one"_qs, u"two"_qs, u"three"_qs})
+        // Each line goes once the last one to it has failed: the same outage all along.
+        int sent = 0;
+        for (const QString& text : {u"one"_qs, u"two"_qs, u"three"_qs}) {
             copy.sendChat(text);
-        QTRY_COMPARE_WITH_TIMEOUT(host.on(6711).size(), 3, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(outages(), 1, 5000);
-        QCOMPARE(copy.delivery().status(2).state, Delivery::State::NotReachable);
+            ++sent;
+            QTRY_COMPARE_WITH_TIMEOUT(host.on(6711).size(), sent, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(copy.delivery().status(2).state, Delivery::State::NotReachable, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(copy.delivery().status(2).pending, 0, 5000);
+        }
+        QCOMPARE(outages(), 1);
 
         // Back, and gone again: a second outage, a second line.
         QVERIFY(second.startListening());

@@ -641,7 +641,7 @@ private slots:
                     QVERIFY(blockingSend(QHostAddress(game[p]), 47116, wire, 3000));
             }
             for (int s = 1; s <= Strangers; ++s)
-                QVERIFY(blockingSend(QHostAddress(QStringLiteral("127.0.6.%1").arg(s)), 47116, wire, 3000));
+                QVERIFY(blockingSend(QHostAddress(QStringLiteral("127.0.8.%1").arg(s)), 47116, wire, 3000));
             // The host's share is all there.
             while (hostsTaken <= share && blockingSend(ClientAddress, 47116, wire, 3000))
                 ++hostsTaken;

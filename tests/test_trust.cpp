@@ -152,7 +152,7 @@ private slots:
     // player there too.
     void playersKnownByNameSpeakOnlyForThemselves()
     {
-        const QStringList addresses = addressesOf(26);
+        const QStringList addresses = addressesOf(28);
         HostLookup::setTableForTests({{u"first.example"_qs, {QHostAddress(addresses[1])}},
                                       {u"second.example"_qs, {QHostAddress(addresses[2])}}});
         const QStringList names{addresses[0], u"first.example"_qs, u"second.example"_qs};
@@ -169,10 +169,10 @@ private slots:
         QCOMPARE(sendFrom(addresses[1], addresses[0], 6713, "Ask", "2"), Ack);
         QVERIFY(finished.wait(SetupSync::CheckAnswerMs + 5000));
         HostLookup::setTableForTests({});
-        QVERIFY(said(lines).contains(u"Ignored an answer to the check from 127.0.26.2 on port 6713: it named "
+        QVERIFY(said(lines).contains(u"Ignored an answer to the check from 127.0.28.2 on port 6713: it named "
                                      u"player2 (second.example), another player."_qs));
         QVERIFY(
-            said(lines).contains(u"Ignored a request for the setup from 127.0.26.2 on port 6713: it named "
+            said(lines).contains(u"Ignored a request for the setup from 127.0.28.2 on port 6713: it named "
                                  u"player2 (second.example), another player."_qs));
         QVERIFY(said(lines).contains(u"Check: player2 (second.example) is in step."_qs));
     }

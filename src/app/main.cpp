@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     Look::useProgramStyle();
     QApplication app(argc, argv);
     nameApplication();
-    QApplication::setDesktopFileName(QStringLiteral("org.example.Quillmark"));
+    QApplication::setDesktopFileName(QStringLiteral(QUILLMARK_APP_ID));
 
     // Parsed again: the toolkit has taken its own options (-platform ...) out of the arguments.
     CommandLine::Result command = CommandLine::parse(QApplication::arguments());
