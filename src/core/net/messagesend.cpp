@@ -2,21 +2,42 @@
 
 #include "core/error.h"
 #include "core/net/framing.h"
+#include "core/net/outgoingsocket.h"
 #include "core/net/sendsteps.h"
 #include "core/net/socketerrors.h"
 
 #include <QBasicTimer>
 #include <QDeadlineTimer>
 #include <QHostInfo>
-#include <QNetworkProxy>
-#include <QPointer>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimerEvent>
 #include <algorithm>
 
 namespace {
 
 enum class Phase { Idle, Lookup, Connect, Write, Acknowledge, Done };
+
+constexpr int Refused = 10061;
+constexpr int Reset = 10054;
+
+// The system's words for a connect that failed other than by a refusal.
+QString connectFailureWords(int error)
+{
+    switch (error) {
+    case Refused:
+        return {};
+    case 10051:
+        return QStringLiteral("Network unreachable");
+    case 10060:
+        return QStringLiteral("Connection timed out");
+    case 10065:
+        return QStringLiteral("Host unreachable");
+    default:
+        break;
+    }
+    const QString text = SocketErrors::socketErrorText(error);
+    return text.mid(text.indexOf(u':') + 1);
+}
 
 } // namespace
 
@@ -36,10 +57,36 @@ struct MessageSend::Private
     QBasicTimer timer;
     QDeadlineTimer timerDue{QDeadlineTimer::Forever};
     int lookupId = -1;
-    QTcpSocket* socket = nullptr;
-    bool connectCalling = false; // inside connectToHost(): an error now is the call's own
-    bool literal = false;        // host is a dotted IPv4 address
+    bool starting = false; // inside start(): the outcome goes out from the event loop
+    OutgoingSocket socket;
+    // Made when first needed, switched off when done: a notifier's start and
+    // end each cost a wake-up of the event loop. (Declared after the socket:
+    // they go first.)
+    std::unique_ptr<QSocketNotifier>
+        writeNotifier; // a connect under way, a write the system cannot take whole
+    std::unique_ptr<QSocketNotifier> readNotifier; // the acknowledgement
     QByteArray wire;
+    qsizetype written = 0;
+    char acknowledgement[MessageFraming::AcknowledgementSize];
+    qsizetype acknowledged = 0;
+
+    void watch(std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type, MessageSend* send,
+               void (MessageSend::*handler)())
+    {
+        if (notifier) {
+            notifier->setEnabled(true);
+            return;
+        }
+        notifier = std::make_unique<QSocketNotifier>(socket.descriptor(), type);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, send, handler);
+    }
+    void release()
+    {
+        // Off before the descriptor goes: the event loop must not look at a closed one.
+        if (writeNotifier) writeNotifier->setEnabled(false);
+        if (readNotifier) readNotifier->setEnabled(false);
+        socket.close();
+    }
 };
 
 QString MessageSend::Outcome::reason() const
@@ -108,10 +155,7 @@ void MessageSend::timerEvent(QTimerEvent* event)
 MessageSend::~MessageSend()
 {
     if (d->phase == Phase::Lookup) QHostInfo::abortHostLookup(d->lookupId);
-    if (d->socket) {
-        d->socket->disconnect(this);
-        d->socket->abort();
-    }
+    d->release();
 }
 
 void MessageSend::setLocalAddress(const QHostAddress& address)
@@ -155,140 +199,171 @@ void MessageSend::runTimerUntil(const QDeadlineTimer& due)
 void MessageSend::start()
 {
     if (d->phase != Phase::Idle) return;
+    d->starting = true;
     try {
         const SendSteps::Fields fields = SendSteps::outgoing(d->from, d->message);
         d->wire = MessageFraming::encode(fields.from, fields.message);
     } catch (const QuillError& error) {
-        failLater(Failure::TooLong, error.text());
+        fail(Failure::TooLong, error.text());
+        d->starting = false;
         return;
     }
     if (QHostAddress literal;
         literal.setAddress(d->host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
-        d->literal = true;
-        connectTo(literal);
-        return;
-    }
-    if (d->host.isEmpty()) {
-        failLater(Failure::NoAddress, QStringLiteral("Null Remote Address"));
-        return;
-    }
-    d->phase = Phase::Lookup;
-    arm(d->limits.lookup);
-    d->lookupId = QHostInfo::lookupHost(d->host, this, [this](const QHostInfo& info) {
-        if (d->phase != Phase::Lookup) return;
-        for (const QHostAddress& candidate : info.addresses()) {
-            if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
-                connectTo(candidate);
-                return;
-            }
-        }
+        connectTo(literal.toIPv4Address());
+    } else if (d->host.isEmpty()) {
         fail(Failure::NoAddress, QStringLiteral("Null Remote Address"));
-    });
+    } else {
+        d->phase = Phase::Lookup;
+        arm(d->limits.lookup);
+        d->lookupId = QHostInfo::lookupHost(d->host, this, [this](const QHostInfo& info) {
+            if (d->phase != Phase::Lookup) return;
+            for (const QHostAddress& candidate : info.addresses()) {
+                if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+                    connectTo(candidate.toIPv4Address());
+                    return;
+                }
+            }
+            fail(Failure::NoAddress, QStringLiteral("Null Remote Address"));
+        });
+    }
+    d->starting = false;
 }
 
-void MessageSend::connectTo(const QHostAddress& address)
+void MessageSend::connectTo(quint32 address)
 {
     d->phase = Phase::Connect;
-    d->socket = new QTcpSocket(this);
-    QTcpSocket* socket = d->socket;
-    socket->setProxy(QNetworkProxy::NoProxy);
-    // A peer's close comes as RemoteHostClosedError, before disconnected().
-    connect(socket, &QAbstractSocket::errorOccurred, this, &MessageSend::socketError);
-    connect(socket, &QAbstractSocket::connected, this, &MessageSend::connected);
-    connect(socket, &QIODevice::readyRead, this, &MessageSend::readAcknowledgement);
-
+    OutgoingSocket& socket = d->socket;
+    if (!socket.open()) return fail(Failure::SocketError, SocketErrors::socketErrorText(socket.error()));
     if (!d->local.isNull()) {
         bool ipv4 = false;
-        const quint32 ip = d->local.toIPv4Address(&ipv4);
+        const quint32 local = d->local.toIPv4Address(&ipv4);
         // An IPv4 socket takes no other address.
-        if (!ipv4) return failLater(Failure::SocketError, SocketErrors::socketErrorText(10047));
-        if (!socket->bind(QHostAddress(ip)))
-            return failLater(Failure::SocketError, SocketErrors::errorText(*socket));
+        if (!ipv4) return fail(Failure::SocketError, SocketErrors::socketErrorText(10047));
+        if (!socket.bind(local))
+            return fail(Failure::SocketError, SocketErrors::socketErrorText(socket.error()));
     }
     arm(d->limits.connect);
-    d->connectCalling = true;
-    // The host's own text when it is the address: the address's one would be made from it again.
-    socket->connectToHost(d->literal ? d->host : address.toString(), d->port);
-    d->connectCalling = false;
+    OutgoingSocket::Progress progress = socket.connect(address, d->port);
+    if (progress == OutgoingSocket::Progress::Failed) {
+        // The connect call itself failed (an unreachable network, say): the
+        // socket's error, as any other socket call's; nothing listening is a refusal.
+        if (socket.error() == Refused) return connectFailed(Refused);
+        return fail(Failure::SocketError, SocketErrors::socketErrorText(socket.error()));
+    }
+    // A near peer has mostly answered the handshake by now: no notifier for it then.
+    if (progress == OutgoingSocket::Progress::Pending) progress = socket.connectProgress();
+    switch (progress) {
+    case OutgoingSocket::Progress::Done:
+        connected();
+        break;
+    case OutgoingSocket::Progress::Pending:
+        d->watch(d->writeNotifier, QSocketNotifier::Write, this, &MessageSend::writable);
+        break;
+    case OutgoingSocket::Progress::Failed:
+        connectFailed(socket.error());
+        break;
+    }
+}
+
+void MessageSend::connectFailed(int error)
+{
+    // Made and at once reset (a server that refuses us): the connect itself
+    // succeeded; the reset is the write's failure.
+    if (error == Reset) return fail(Failure::Reset, SocketErrors::socketErrorText(Reset));
+    Outcome outcome = Outcome::of(Failure::Refused, QStringLiteral("Connection Failed"));
+    outcome.detail = connectFailureWords(error);
+    finish(outcome);
 }
 
 void MessageSend::connected()
 {
-    if (d->phase != Phase::Connect) return;
     d->phase = Phase::Write;
     // Both fields at once: the same bytes as two writes, without a small-segment delay between them.
-    d->socket->write(d->wire);
-    d->socket->flush();
-    if (d->phase != Phase::Write) return; // the write failed already
-    if (d->socket->bytesToWrite() == 0) {
-        // All with the system at once, as a short message to a near peer mostly is.
+    writeRest();
+    // Not all with the system at once, as a short message to a near peer mostly is.
+    if (d->phase == Phase::Write) arm(d->limits.write);
+}
+
+void MessageSend::writeRest()
+{
+    const qsizetype put = d->socket.write(QByteArrayView(d->wire).sliced(d->written));
+    if (put < 0) {
+        // A peer that is gone before the message is out has reset the connection.
+        const int error = d->socket.error();
+        return fail(error == Reset ? Failure::Reset : Failure::SocketError,
+                    SocketErrors::socketErrorText(error));
+    }
+    d->written += put;
+    if (d->written == d->wire.size()) {
+        if (d->writeNotifier) d->writeNotifier->setEnabled(false);
         awaitAcknowledgement();
         return;
     }
-    arm(d->limits.write);
-    connect(d->socket, &QIODevice::bytesWritten, this, [this] {
-        if (d->phase == Phase::Write && d->socket->bytesToWrite() == 0) awaitAcknowledgement();
-    });
+    d->watch(d->writeNotifier, QSocketNotifier::Write, this, &MessageSend::writable);
 }
 
 void MessageSend::awaitAcknowledgement()
 {
     d->phase = Phase::Acknowledge;
     arm(d->limits.acknowledgement);
-    readAcknowledgement();
+    d->watch(d->readNotifier, QSocketNotifier::Read, this, &MessageSend::readable);
 }
 
-void MessageSend::readAcknowledgement()
+void MessageSend::writable()
 {
-    if (d->phase != Phase::Write && d->phase != Phase::Acknowledge) return;
-    if (d->socket->bytesAvailable() < MessageFraming::AcknowledgementSize) return;
-    Outcome outcome;
-    outcome.acknowledgement = d->socket->read(MessageFraming::AcknowledgementSize);
-    finish(outcome);
-}
-
-void MessageSend::socketError(QAbstractSocket::SocketError error)
-{
-    const QString text = SocketErrors::errorText(*d->socket);
     switch (d->phase) {
     case Phase::Connect:
-        if (error == QAbstractSocket::RemoteHostClosedError) {
-            // Made and at once reset (a server that refuses us): the connect
-            // itself succeeded; the reset is the write's failure.
-            fail(Failure::Reset, SocketErrors::socketErrorText(10054));
-        } else if (d->connectCalling && error != QAbstractSocket::ConnectionRefusedError) {
-            // The connect call itself failed (an unreachable network, say): the
-            // socket's error, as any other socket call's.
-            failLater(Failure::SocketError, text);
-        } else {
-            Outcome outcome = Outcome::of(Failure::Refused, QStringLiteral("Connection Failed"));
-            outcome.detail =
-                error == QAbstractSocket::ConnectionRefusedError ? QString() : d->socket->errorString();
-            if (d->connectCalling)
-                finishLater(outcome);
-            else
-                finish(outcome);
+        switch (d->socket.connectProgress()) {
+        case OutgoingSocket::Progress::Done:
+            d->writeNotifier->setEnabled(false);
+            connected();
+            break;
+        case OutgoingSocket::Progress::Pending:
+            break;
+        case OutgoingSocket::Progress::Failed:
+            connectFailed(d->socket.error());
+            break;
         }
         break;
     case Phase::Write:
-        // A peer that is gone before the message is out has reset the connection.
-        if (error == QAbstractSocket::RemoteHostClosedError)
-            fail(Failure::Reset, SocketErrors::socketErrorText(10054));
-        else
-            fail(Failure::SocketError, text);
-        break;
-    case Phase::Acknowledge:
-        readAcknowledgement();
-        if (d->phase == Phase::Done) break;
-        if (error == QAbstractSocket::RemoteHostClosedError)
-            fail(Failure::NoAcknowledgement, QString());
-        else
-            fail(Failure::SocketError, text);
+        writeRest();
         break;
     case Phase::Idle:
     case Phase::Lookup:
+    case Phase::Acknowledge:
     case Phase::Done:
         break;
+    }
+}
+
+void MessageSend::readable()
+{
+    if (d->phase != Phase::Acknowledge) return;
+    char buffer[64];
+    for (;;) {
+        qsizetype got = 0;
+        switch (d->socket.read(buffer, sizeof buffer, &got)) {
+        case OutgoingSocket::Read::WouldBlock:
+            return;
+        case OutgoingSocket::Read::Closed:
+            return fail(Failure::NoAcknowledgement, QString());
+        case OutgoingSocket::Read::Failed:
+            // A reset after the message is the peer's close without an acknowledgement.
+            if (d->socket.error() == Reset) return fail(Failure::NoAcknowledgement, QString());
+            return fail(Failure::SocketError, SocketErrors::socketErrorText(d->socket.error()));
+        case OutgoingSocket::Read::Data:
+            break;
+        }
+        const qsizetype wanted = MessageFraming::AcknowledgementSize - d->acknowledged;
+        const qsizetype taken = std::min(wanted, got);
+        std::copy_n(buffer, taken, d->acknowledgement + d->acknowledged);
+        d->acknowledged += taken;
+        if (d->acknowledged == MessageFraming::AcknowledgementSize) {
+            Outcome outcome;
+            outcome.acknowledgement = QByteArray(d->acknowledgement, MessageFraming::AcknowledgementSize);
+            return finish(outcome);
+        }
     }
 }
 
@@ -297,40 +372,20 @@ void MessageSend::fail(Failure failure, const QString& text)
     finish(Outcome::of(failure, text));
 }
 
-void MessageSend::failLater(Failure failure, const QString& text)
-{
-    finishLater(Outcome::of(failure, text));
-}
-
-void MessageSend::finishLater(const Outcome& outcome)
-{
-    // Never inside start(): the caller gets its answer from the event loop.
-    d->phase = Phase::Done;
-    d->timer.stop();
-    d->timerDue = QDeadlineTimer(QDeadlineTimer::Forever);
-    QMetaObject::invokeMethod(
-        this, [this, outcome] { emitFinished(outcome); }, Qt::QueuedConnection);
-}
-
 void MessageSend::finish(const Outcome& outcome)
 {
     if (d->phase == Phase::Done) return;
     d->phase = Phase::Done;
     d->timer.stop();
     d->timerDue = QDeadlineTimer(QDeadlineTimer::Forever);
-    emitFinished(outcome);
-}
-
-void MessageSend::emitFinished(const Outcome& outcome)
-{
-    if (d->socket) {
-        d->socket->disconnect(this);
-        // The client ends every exchange; a failed one is cut off, so a late
-        // peer never takes its message.
-        if (outcome.ok())
-            d->socket->disconnectFromHost();
-        else
-            d->socket->abort();
+    // The client ends every exchange; a failed one is cut off at once, so a
+    // late peer never takes its message.
+    d->release();
+    if (d->starting) {
+        // Never inside start(): the caller gets its answer from the event loop.
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+        return;
     }
     emit finished(outcome);
 }

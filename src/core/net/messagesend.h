@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -9,7 +8,7 @@
 #include <memory>
 
 // One message to one peer, without waiting: connect, write both fields, read
-// the 16-byte acknowledgement, close. Driven by the socket's signals and one
+// the 16-byte acknowledgement, close. Driven by socket notifiers and one
 // timer, so the thread that starts it never waits; the outcome comes as one
 // finished() signal, always after start() has returned.
 class MessageSend : public QObject
@@ -78,16 +77,15 @@ protected:
 private:
     void arm(int ms);
     void runTimerUntil(const QDeadlineTimer& due);
-    void connectTo(const QHostAddress& address);
+    void connectTo(quint32 address);
+    void connectFailed(int error);
     void connected();
+    void writeRest();
     void awaitAcknowledgement();
-    void readAcknowledgement();
-    void socketError(QAbstractSocket::SocketError error);
+    void writable();
+    void readable();
     void fail(Failure failure, const QString& text);
-    void failLater(Failure failure, const QString& text);
     void finish(const Outcome& outcome);
-    void finishLater(const Outcome& outcome);
-    void emitFinished(const Outcome& outcome);
 
     struct Private;
     std::unique_ptr<Private> d;

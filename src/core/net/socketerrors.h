@@ -22,4 +22,10 @@ int errorNumber(QAbstractSocket::SocketError error, const QString& qtText = {});
 /** The socket's last error as the transport's text: "10051:Network is unreachable". */
 QString errorText(const QAbstractSocket& socket);
 
+/**
+ * The Winsock number of a socket call's error code as the system gives it
+ * (errno; on Windows it is the number already): 10061 for ECONNREFUSED.
+ */
+int systemNumber(int code);
+
 } // namespace SocketErrors
