@@ -110,7 +110,8 @@ private slots:
             startCopy(j);
         for (int j = 0; j < 3; ++j) {
             QTRY_VERIFY_WITH_TIMEOUT(startedOrEnded(j), 20000);
-            QVERIFY2(mCopies[j]->state() == QProcess::Running,
+            // Not ended: a copy may greet before this process has heard that it started.
+            QVERIFY2(mCopies[j]->state() != QProcess::NotRunning,
                      qPrintable(QStringLiteral("copy %1 ended (exit %2, %3)")
                                     .arg(j)
                                     .arg(mCopies[j]->exitCode())

@@ -7,13 +7,13 @@
 // own calls: per message a server needs a few small reads, one 16-byte write
 // and the close, and a QTcpSocket's set-up for each connection (its socket
 // engine, buffers and the queries of its addresses and options) cost more
-// than the exchange itself. Reads and writes never wait (the listening
-// server may hand over a blocking descriptor). The descriptor is closed with
-// the object.
+// than the exchange itself. Reads and writes never wait. The descriptor is
+// closed with the object.
 class AcceptedSocket
 {
 public:
-    explicit AcceptedSocket(qintptr descriptor);
+    /** descriptor: from ListeningSocket::accept(). */
+    explicit AcceptedSocket(qintptr descriptor) : mDescriptor(descriptor) {}
     ~AcceptedSocket() { close(); }
     AcceptedSocket(const AcceptedSocket&) = delete;
     AcceptedSocket& operator=(const AcceptedSocket&) = delete;
@@ -26,9 +26,6 @@ public:
         mDescriptor = -1;
         return descriptor;
     }
-
-    /** The peer's IPv4 address (host order); 0 when it has none or is not IPv4. */
-    quint32 peerIPv4() const;
 
     enum class Read { Data, WouldBlock, Closed, Failed };
     /** Reads what waits, at most size bytes; got is the count for Data. */

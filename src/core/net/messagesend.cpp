@@ -5,13 +5,14 @@
 #include "core/net/outgoingsocket.h"
 #include "core/net/sendsteps.h"
 #include "core/net/socketerrors.h"
+#include "core/net/socketwatcher.h"
 
 #include <QBasicTimer>
 #include <QDeadlineTimer>
 #include <QHostInfo>
-#include <QSocketNotifier>
 #include <QTimerEvent>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -39,6 +40,40 @@ QString connectFailureWords(int error)
     return text.mid(text.indexOf(u':') + 1);
 }
 
+// The address as the player table mostly holds it: four decimal parts of 0
+// to 255 without leading zeros. Cheaper than QHostAddress's reading, which
+// takes every other form.
+std::optional<quint32> plainIPv4(const QString& text)
+{
+    quint32 address = 0;
+    int parts = 0;
+    int value = -1; // no digit of the part yet
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            if (value == 0) return std::nullopt; // a leading zero
+            value = (value < 0 ? 0 : value * 10) + (c.unicode() - u'0');
+            if (value > 255) return std::nullopt;
+        } else if (c == u'.' && value >= 0 && parts < 3) {
+            address = address << 8 | static_cast<quint32>(value);
+            ++parts;
+            value = -1;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (parts != 3 || value < 0) return std::nullopt;
+    return address << 8 | static_cast<quint32>(value);
+}
+
+std::optional<quint32> literalIPv4(const QString& host)
+{
+    if (const std::optional<quint32> plain = plainIPv4(host)) return plain;
+    QHostAddress literal;
+    if (literal.setAddress(host) && literal.protocol() == QAbstractSocket::IPv4Protocol)
+        return literal.toIPv4Address();
+    return std::nullopt;
+}
+
 } // namespace
 
 struct MessageSend::Private
@@ -59,32 +94,16 @@ struct MessageSend::Private
     int lookupId = -1;
     bool starting = false; // inside start(): the outcome goes out from the event loop
     OutgoingSocket socket;
-    // Made when first needed, switched off when done: a notifier's start and
-    // end each cost a wake-up of the event loop. (Declared after the socket:
-    // they go first.)
-    std::unique_ptr<QSocketNotifier>
-        writeNotifier; // a connect under way, a write the system cannot take whole
-    std::unique_ptr<QSocketNotifier> readNotifier; // the acknowledgement
+    std::optional<SocketWatcher> watcher; // the socket's, while it is open (declared after it: goes first)
     QByteArray wire;
     qsizetype written = 0;
     char acknowledgement[MessageFraming::AcknowledgementSize];
     qsizetype acknowledged = 0;
 
-    void watch(std::unique_ptr<QSocketNotifier>& notifier, QSocketNotifier::Type type, MessageSend* send,
-               void (MessageSend::*handler)())
-    {
-        if (notifier) {
-            notifier->setEnabled(true);
-            return;
-        }
-        notifier = std::make_unique<QSocketNotifier>(socket.descriptor(), type);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, send, handler);
-    }
     void release()
     {
         // Off before the descriptor goes: the event loop must not look at a closed one.
-        if (writeNotifier) writeNotifier->setEnabled(false);
-        if (readNotifier) readNotifier->setEnabled(false);
+        if (watcher) watcher->watch(SocketWatcher::Wanted::Nothing);
         socket.close();
     }
 };
@@ -208,9 +227,8 @@ void MessageSend::start()
         d->starting = false;
         return;
     }
-    if (QHostAddress literal;
-        literal.setAddress(d->host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
-        connectTo(literal.toIPv4Address());
+    if (const std::optional<quint32> literal = literalIPv4(d->host)) {
+        connectTo(*literal);
     } else if (d->host.isEmpty()) {
         fail(Failure::NoAddress, QStringLiteral("Null Remote Address"));
     } else {
@@ -235,6 +253,12 @@ void MessageSend::connectTo(quint32 address)
     d->phase = Phase::Connect;
     OutgoingSocket& socket = d->socket;
     if (!socket.open()) return fail(Failure::SocketError, SocketErrors::socketErrorText(socket.error()));
+    d->watcher.emplace(socket.descriptor(), [this] {
+        if (d->watcher->wanted() == SocketWatcher::Wanted::Writable)
+            writable();
+        else
+            readable();
+    });
     if (!d->local.isNull()) {
         bool ipv4 = false;
         const quint32 local = d->local.toIPv4Address(&ipv4);
@@ -258,7 +282,7 @@ void MessageSend::connectTo(quint32 address)
         connected();
         break;
     case OutgoingSocket::Progress::Pending:
-        d->watch(d->writeNotifier, QSocketNotifier::Write, this, &MessageSend::writable);
+        d->watcher->watch(SocketWatcher::Wanted::Writable);
         break;
     case OutgoingSocket::Progress::Failed:
         connectFailed(socket.error());
@@ -296,18 +320,17 @@ void MessageSend::writeRest()
     }
     d->written += put;
     if (d->written == d->wire.size()) {
-        if (d->writeNotifier) d->writeNotifier->setEnabled(false);
         awaitAcknowledgement();
         return;
     }
-    d->watch(d->writeNotifier, QSocketNotifier::Write, this, &MessageSend::writable);
+    d->watcher->watch(SocketWatcher::Wanted::Writable);
 }
 
 void MessageSend::awaitAcknowledgement()
 {
     d->phase = Phase::Acknowledge;
     arm(d->limits.acknowledgement);
-    d->watch(d->readNotifier, QSocketNotifier::Read, this, &MessageSend::readable);
+    d->watcher->watch(SocketWatcher::Wanted::Readable);
 }
 
 void MessageSend::writable()
@@ -316,7 +339,6 @@ void MessageSend::writable()
     case Phase::Connect:
         switch (d->socket.connectProgress()) {
         case OutgoingSocket::Progress::Done:
-            d->writeNotifier->setEnabled(false);
             connected();
             break;
         case OutgoingSocket::Progress::Pending:

@@ -8,7 +8,7 @@
 #include <memory>
 
 // One message to one peer, without waiting: connect, write both fields, read
-// the 16-byte acknowledgement, close. Driven by socket notifiers and one
+// the 16-byte acknowledgement, close. Driven by a socket watcher and one
 // timer, so the thread that starts it never waits; the outcome comes as one
 // finished() signal, always after start() has returned.
 class MessageSend : public QObject

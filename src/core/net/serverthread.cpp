@@ -1,28 +1,29 @@
 // The serving side, for every system: one QThread with an event loop of its
-// own serves the connections of every server, through a QTcpServer per
-// listener and, per connection, the accepted descriptor and a socket notifier.
+// own serves the connections of every server, through a listening socket per
+// listener and, per connection, the accepted descriptor, each watched by a
+// socket watcher.
 #include "core/net/serverthread.h"
 
 #include "core/error.h"
 #include "core/net/acceptedsocket.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
+#include "core/net/listeningsocket.h"
 #include "core/net/refusalnotices.h"
 #include "core/net/senderpolicy.h"
+#include "core/net/socketwatcher.h"
 
 #include <QBasicTimer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QMutexLocker>
-#include <QNetworkProxy>
-#include <QSocketNotifier>
-#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -70,10 +71,13 @@ class Connection;
 struct Listener : QObject
 {
     explicit Listener(const Settings& s) : settings(s) {}
+    ~Listener() override;
 
     /** false when address:port cannot be listened on; error says why. */
     bool listen(const QHostAddress& address, quint16 port, QString* error);
-    void take(qintptr descriptor);
+    /** Takes the connection that waits, if one does. */
+    void accept();
+    void take(qintptr descriptor, quint32 peer);
     void handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host);
     void refused(quint32 peer);
     void ended(Connection* connection, quint32 peer, bool stranger);
@@ -81,10 +85,12 @@ struct Listener : QObject
     void watch();
 
     Settings settings;
-    QTcpServer* server = nullptr;
+    ListeningSocket socket;
+    std::optional<SocketWatcher> watcher; // the listening socket's, once it listens (goes before it)
     int live = 0;
     int liveStrangers = 0;
     QHash<quint32, int> livePerSender;
+    // The listener's connections: it deletes them.
     std::vector<Connection*> liveConnections;
     // Ended connections, deleted when the next one comes (at most the live
     // ones of before): cheaper than a deferred delete, which wakes the thread.
@@ -97,44 +103,27 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 };
 
-namespace {
-
-// The listening socket: it hands each accepted connection's descriptor to its
-// listener, which serves it without a QTcpSocket.
-class AcceptingServer : public QTcpServer
-{
-public:
-    AcceptingServer(Listener* listener) : QTcpServer(listener), mListener(listener) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { mListener->take(descriptor); }
-
-private:
-    Listener* mListener;
-};
-
-} // namespace
-
 // One accepted connection: reads the two fields, acknowledges (when the Inbox
 // has room), hands the message over, or drops it when the sender is refused,
 // and waits (bounded) for the peer to close. Anything else ends it silently:
 // no acknowledgement, no message.
-class Connection : public QObject
+class Connection
 {
 public:
     Connection(Listener* listener, qintptr descriptor, quint32 peer, PolicyHolder::Rank rank)
-        : QObject(listener), mListener(listener), mSocket(descriptor),
-          mNotifier(descriptor, QSocketNotifier::Read, this), mPeer(peer),
+        : mListener(listener), mSocket(descriptor), mWatcher(descriptor, [this] { read(); }), mPeer(peer),
           mAllowed(rank != PolicyHolder::Rank::Stranger), mHost(rank == PolicyHolder::Rank::Host)
     {
-        connect(&mNotifier, &QSocketNotifier::activated, this, [this] { read(); });
     }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
     /** Serves from here on; it may end at once (its listener hears of it). */
     void start()
     {
         restartClock();
         read(); // a near peer's message is mostly here with the connection already
+        if (!mFinished) mWatcher.watch(SocketWatcher::Wanted::Readable);
     }
 
     /** Ends the connection when its peer's time is up; true while it lives on. */
@@ -179,6 +168,8 @@ private:
             }
             mWhole = true;
             deliver();
+            // The peer's close comes after it has the acknowledgement: no read for it now.
+            return;
         }
     }
 
@@ -208,15 +199,15 @@ private:
     {
         if (mFinished) return;
         mFinished = true;
-        mNotifier.setEnabled(false);
+        mWatcher.watch(SocketWatcher::Wanted::Nothing); // before the descriptor goes
         mSocket.close();
         mListener->ended(this, mPeer, !mAllowed);
     }
 
     Listener* mListener;
     AcceptedSocket mSocket;
-    QSocketNotifier mNotifier;
-    qint64 mDeadline = 0; // the peer's time: for its message, then for its close
+    SocketWatcher mWatcher; // declared after the socket: goes first
+    qint64 mDeadline = 0;   // the peer's time: for its message, then for its close
     MessageFraming mFraming;
     quint32 mPeer;
     bool mAllowed;
@@ -310,6 +301,14 @@ private:
 
 } // namespace
 
+Listener::~Listener()
+{
+    for (Connection* connection : liveConnections)
+        delete connection;
+    for (Connection* connection : endedConnections)
+        delete connection;
+}
+
 bool Listener::listen(const QHostAddress& address, quint16 port, QString* error)
 {
     // IPv4 only, as the peers and the sender policy know them.
@@ -319,28 +318,39 @@ bool Listener::listen(const QHostAddress& address, quint16 port, QString* error)
         *error = address.toString() + QStringLiteral(" is not an IPv4 address");
         return false;
     }
-    server = new AcceptingServer(this);
-    server->setProxy(QNetworkProxy::NoProxy);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
-    server->setListenBacklogSize(Backlog);
-#endif
-    connect(server, &QTcpServer::acceptError, this, [this] {
-        // The pending connection stays; look again a little later rather than spin on it.
-        server->pauseAccepting();
-        QTimer::singleShot(AcceptPauseMs, this, [this] { server->resumeAccepting(); });
-    });
-    if (server->listen(QHostAddress(ip), port)) return true;
-    *error = server->errorString();
-    return false;
+    if (!socket.listen(ip, port, Backlog)) {
+        *error = socket.errorText();
+        return false;
+    }
+    watcher.emplace(socket.descriptor(), [this] { accept(); });
+    watcher->watch(SocketWatcher::Wanted::Readable);
+    return true;
 }
 
-void Listener::take(qintptr descriptor)
+void Listener::accept()
+{
+    qintptr descriptor = -1;
+    quint32 peer = 0;
+    switch (socket.accept(&descriptor, &peer)) {
+    case ListeningSocket::Accept::Taken:
+        take(descriptor, peer);
+        break;
+    case ListeningSocket::Accept::None:
+        break;
+    case ListeningSocket::Accept::Failed:
+        // The pending connection stays; look again a little later rather than spin on it.
+        watcher->watch(SocketWatcher::Wanted::Nothing);
+        QTimer::singleShot(AcceptPauseMs, this, [this] { watcher->watch(SocketWatcher::Wanted::Readable); });
+        break;
+    }
+}
+
+void Listener::take(qintptr descriptor, quint32 peer)
 {
     for (Connection* connection : endedConnections)
         delete connection;
     endedConnections.clear();
-    AcceptedSocket socket(descriptor);
-    const quint32 peer = socket.peerIPv4();
+    AcceptedSocket accepted(descriptor);
     const PolicyHolder::Rank rank = settings.policy->rank(QHostAddress(peer));
     if (rank == PolicyHolder::Rank::Stranger) {
         // Senders outside the game share a small pool of their own: they never take a player's slot.
@@ -353,7 +363,7 @@ void Listener::take(qintptr descriptor)
         ++live;
         livePerSender.insert(peer, fromPeer + 1);
     }
-    auto* connection = new Connection(this, socket.release(), peer, rank);
+    auto* connection = new Connection(this, accepted.release(), peer, rank);
     liveConnections.push_back(connection);
     connection->start();
 }
@@ -407,7 +417,7 @@ void Listener::refused(quint32 peer)
     if (!refusalNotices().due(peer, now)) return;
     // In the notes' own room: refused senders never take the room of the game's players.
     Inbox::instance().postNote([owner = settings.owner, refused = settings.refused, peer,
-                                port = static_cast<int>(server->serverPort())](int unnoted) {
+                                port = static_cast<int>(socket.port())](int unnoted) {
         if (owner) refused(QHostAddress(peer), port, unnoted);
     });
 }
