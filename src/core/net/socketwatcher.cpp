@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QThreadStorage>
 #include <cerrno>
+#include <iterator>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -45,8 +46,6 @@ public:
     }
 
 private:
-    static constexpr int Batch = 32;
-
     SocketWatchSet()
     {
         mEpoll = ::epoll_create1(EPOLL_CLOEXEC);
@@ -58,32 +57,42 @@ private:
         connect(mNotifier, &QSocketNotifier::activated, this, [this] { dispatch(); });
     }
 
+    // The ready sockets taken from the set, being told one by one. A watcher
+    // may run an event loop of its own, which takes a batch of its own.
+    struct Batch
+    {
+        epoll_event events[32];
+        int size = 0;
+        int at = 0;
+        Batch* outer = nullptr;
+    };
+
     void dispatch()
     {
-        epoll_event events[Batch];
-        const int ready = ::epoll_wait(mEpoll, events, Batch, 0);
-        mBatch = events;
-        mBatchSize = ready;
-        for (mBatchAt = 0; mBatchAt < ready; ++mBatchAt) {
+        Batch batch;
+        batch.size = ::epoll_wait(mEpoll, batch.events, std::size(batch.events), 0);
+        batch.outer = mBatch;
+        mBatch = &batch;
+        for (; batch.at < batch.size; ++batch.at) {
             // Null when its watcher stopped since the batch was taken.
-            if (auto* watcher = static_cast<SocketWatcher*>(events[mBatchAt].data.ptr)) watcher->mReady();
+            if (auto* watcher = static_cast<SocketWatcher*>(batch.events[batch.at].data.ptr))
+                watcher->mReady();
         }
-        mBatch = nullptr;
-        mBatchSize = 0;
+        mBatch = batch.outer;
     }
 
-    /** A watcher that stopped is not called for the rest of the batch under way. */
+    /** A watcher that stopped is not called for the rest of any batch under way. */
     void forget(const SocketWatcher* watcher)
     {
-        for (int i = mBatchAt + 1; i < mBatchSize; ++i)
-            if (mBatch[i].data.ptr == watcher) mBatch[i].data.ptr = nullptr;
+        for (Batch* batch = mBatch; batch; batch = batch->outer) {
+            for (int i = batch->at + 1; i < batch->size; ++i)
+                if (batch->events[i].data.ptr == watcher) batch->events[i].data.ptr = nullptr;
+        }
     }
 
     int mEpoll = -1;
     QSocketNotifier* mNotifier = nullptr;
-    epoll_event* mBatch = nullptr;
-    int mBatchSize = 0;
-    int mBatchAt = 0;
+    Batch* mBatch = nullptr; // the innermost under way
 };
 
 SocketWatcher::SocketWatcher(qintptr descriptor, std::function<void()> ready)
