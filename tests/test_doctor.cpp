@@ -191,7 +191,7 @@ private slots:
             QVERIFY(holder.listen(Listen, inputs.ports.at(1)));
         }
 
-        const QList<SetupCheck::Finding> findings = SetupCheck::run(inputs);
+        const QList<SetupCheck::Finding> findings = SetupCheck::run(inputs).checks;
         QCOMPARE(findings.size(), 8);
         QList<int> found;
         for (int i = 0; i < findings.size(); ++i) {
@@ -222,16 +222,26 @@ private slots:
         QCOMPARE(cli.exitCode(), status);
         const QStringList lines =
             QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 8);
-        QVERIFY(lines[0].startsWith(u"ok: Wine prefix "_s));
-        QVERIFY(lines[7].startsWith(u"ok: ports 6711, 6712, 6744, 3077, 8696, 9884 and 6713 are free"_s));
+        // Where the game was looked for (the stored folder, then what was found), then the checks.
+        QCOMPARE(lines.size(), 10);
+        QVERIFY2(lines[0].startsWith(u"ok: no game folder is stored"_s), qPrintable(lines[0]));
+        QVERIFY(lines[2].startsWith(u"ok: Wine prefix "_s));
+        QVERIFY(lines[9].startsWith(u"ok: ports 6711, 6712, 6744, 3077, 8696, 9884 and 6713 are free"_s));
         for (const QString& line : lines)
             QVERIFY2(line.startsWith(u"ok: "_s) ||
                          (line.startsWith(u"problem: "_s) && line.contains(u" fix: "_s)),
                      qPrintable(line));
-        if (!healthy) {
-            QVERIFY(lines[1].startsWith(u"problem: W2Path is not set"_s));
-            QVERIFY(lines[2].startsWith(u"problem: "_s));
+        if (healthy) {
+            QVERIFY2(lines[1].startsWith(u"ok: chosen: the game folder "_s + game() +
+                                         u" is W2Path \"C:\\Games\\Wörms 2\\\" "_s),
+                     qPrintable(lines[1]));
+            QVERIFY2(lines[1].contains(u" in the Wine prefix "_s + prefix() + u" (WINEPREFIX) (data/game.dat written 20"_s),
+                     qPrintable(lines[1]));
+        } else {
+            QVERIFY2(lines[1].startsWith(u"problem: no game folder was found: W2Path is not set in the Wine prefix "_s),
+                     qPrintable(lines[1]));
+            QVERIFY(lines[3].startsWith(u"problem: W2Path is not set"_s));
+            QVERIFY(lines[4].startsWith(u"problem: "_s));
         }
     }
 

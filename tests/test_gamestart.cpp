@@ -201,7 +201,7 @@ private slots:
             QVERIFY(TestSupport::writeFile(launcher, "not executable"));
         }
         GameStart::Request request{folder.isEmpty() ? QString() : game(), launcher,
-                                   environment(root + QStringLiteral("/bin"))};
+                                   environment(root + QStringLiteral("/bin")), QString()};
         try {
             GameStart::start(request);
             QFAIL("the start was not refused");
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(FakePrograms::makeWine(root, with32, recordingBody()));
         QProcessEnvironment env = environment(root + QStringLiteral("/bin"));
         if (!prefix.isEmpty()) env.insert(QStringLiteral("WINEPREFIX"), prefix);
-        GameStart::start({game(), QString(), env});
+        GameStart::start({game(), QString(), env, QString()});
         QTRY_COMPARE_WITH_TIMEOUT(recorded().size(), 3, 10000);
         const QString expectedPrefix = prefix.isEmpty() ? path(QStringLiteral("home/.wine")) : prefix;
         QCOMPARE(recorded(), (QStringList{game(), exe, expectedPrefix}));
@@ -249,7 +249,7 @@ private slots:
         QDir().mkpath(game());
         QDir::setCurrent(mDir.path());
         GameStart::start(
-            {QStringLiteral("game/"), QStringLiteral("launch"), environment(path(QStringLiteral("bin")))});
+            {QStringLiteral("game/"), QStringLiteral("launch"), environment(path(QStringLiteral("bin"))), QString()});
         QTRY_COMPARE_WITH_TIMEOUT(recorded().size(), 3, 10000);
         QCOMPARE(recorded().mid(0, 2), (QStringList{game(), game() + QStringLiteral("/worms2.exe")}));
     }

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QStandardPaths>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
         std::fprintf(command.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(command.output));
         return command.exitCode;
     }
+    if (command.forgetGameFolder) Platform::forgetGameFolder();
     if (command.demo) {
         try {
             const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -66,7 +68,9 @@ int main(int argc, char** argv)
     }
 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/quillmark.png")));
-    MainWindow window(command.options);
-    window.show();
+    // Choosing another game folder replaces the window; the one of the moment is kept here.
+    auto window = std::make_unique<MainWindow>(command.options);
+    MainWindow::keepCurrent(window);
+    window->show();
     return QApplication::exec();
 }
