@@ -63,7 +63,8 @@ std::optional<Recorded> fromWinePrefix(const QString& prefix, const QString& wor
     QStringList machineKeys;
     for (const MachineKey& k : MachineKeys)
         machineKeys.append(k.key);
-    const WineRegistry machineReg = WineRegistry::fromFile(prefix + QStringLiteral("/system.reg"), machineKeys);
+    const WineRegistry machineReg =
+        WineRegistry::fromFile(prefix + QStringLiteral("/system.reg"), machineKeys);
     for (const MachineKey& k : MachineKeys) {
         if (auto value = machineReg.stringValue(k.key, k.value); value && !value->isEmpty())
             return mapped(*value,

@@ -103,8 +103,9 @@ QString lookedIn(const Candidate& named)
     const QString launchers;
 #else
     const QString in = QStringLiteral("the Wine prefix ") + native(named.prefix);
-    const QString launchers = QStringLiteral(", and no launcher's Wine prefix (Steam, Lutris, Bottles, Heroic, "
-                                             "PlayOnLinux) holds the game");
+    const QString launchers =
+        QStringLiteral(", and no launcher's Wine prefix (Steam, Lutris, Bottles, Heroic, "
+                       "PlayOnLinux) holds the game");
 #endif
     if (named.recorded.isEmpty()) return QStringLiteral("W2Path is not set in ") + in + launchers;
     return named.recorded + QStringLiteral(" names a drive that ") + in + QStringLiteral(" does not have") +
@@ -164,8 +165,8 @@ Result locate(const Inputs& inputs)
         return result;
     }
     const QList<Candidate> found =
-        scanLaunchers(inputs.environment.value(QStringLiteral("HOME"), QDir::homePath()),
-                      inputs.environment, inputs.workingFolder);
+        scanLaunchers(inputs.environment.value(QStringLiteral("HOME"), QDir::homePath()), inputs.environment,
+                      inputs.workingFolder);
     result.chosen = found.isEmpty() ? named : found.first();
 #endif
     if (result.chosen.folder.isEmpty()) result.lookedIn = lookedIn(result.chosen);
@@ -194,8 +195,8 @@ QList<Candidate> everyCandidate(const Inputs& inputs, const Result& located)
 #else
     if (const Candidate named = namedPrefix(inputs); named.holdsGame()) add(named);
     const QList<Candidate> found =
-        scanLaunchers(inputs.environment.value(QStringLiteral("HOME"), QDir::homePath()),
-                      inputs.environment, inputs.workingFolder);
+        scanLaunchers(inputs.environment.value(QStringLiteral("HOME"), QDir::homePath()), inputs.environment,
+                      inputs.workingFolder);
     for (const Candidate& candidate : found)
         add(candidate);
 #endif

@@ -23,11 +23,11 @@ enum class PrefixFrom { Variable, Default, Launcher, GameFolder };
 struct Candidate
 {
     Source source = Source::Registry;
-    QString folder;   // the game folder as a local path; empty when none is known
-    QString prefix;   // the Wine prefix the game runs in; empty on Windows
+    QString folder; // the game folder as a local path; empty when none is known
+    QString prefix; // the Wine prefix the game runs in; empty on Windows
     PrefixFrom prefixFrom = PrefixFrom::Default;
-    QString launcher; // PrefixFrom::Launcher: whose prefix it is ("Steam", "Lutris", ...)
-    QString recorded; // W2Path as read, with its key: W2Path "C:\Games\Worms2" (<key>); empty when unset
+    QString launcher;  // PrefixFrom::Launcher: whose prefix it is ("Steam", "Lutris", ...)
+    QString recorded;  // W2Path as read, with its key: W2Path "C:\Games\Worms2" (<key>); empty when unset
     QDateTime written; // when data/game.dat was last written; invalid when the folder has none
 
     /**
@@ -46,14 +46,15 @@ struct Inputs
     std::optional<QString> gameDir; // --game-dir
     QString storedFolder;           // chosen in the window; empty when none is stored
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(); // HOME, WINEPREFIX, XDG_*
-    QString workingFolder; // for a relative W2Path
+    QString workingFolder;                                                      // for a relative W2Path
 };
 
 struct Result
 {
     Candidate chosen;  // chosen.folder is empty when no folder is known at all
     QStringList notes; // a stored folder that was passed over
-    /** Where the game was looked for, when no folder is known: for the sentence "No game folder is known: ..." */
+    /** Where the game was looked for, when no folder is known: for the sentence "No game folder is known:
+     * ..." */
     QString lookedIn;
 };
 

@@ -94,10 +94,11 @@ QString resolveWine(const QString& exe, const QProcessEnvironment& environment)
 QString protonRefusal(const QString& prefix)
 {
     return QStringLiteral("The game is in ") + QDir::toNativeSeparators(prefix) +
-           QStringLiteral(", a Wine prefix of Steam's Proton, which no other Wine may run: it would convert the "
-                          "prefix to its own version and can break it for Steam. Start the game from Steam, "
-                          "or start Quillmark with --launcher naming a program that runs worms2.exe with "
-                          "Proton");
+           QStringLiteral(
+               ", a Wine prefix of Steam's Proton, which no other Wine may run: it would convert the "
+               "prefix to its own version and can break it for Steam. Start the game from Steam, "
+               "or start Quillmark with --launcher naming a program that runs worms2.exe with "
+               "Proton");
 }
 
 QString executableIn(const QString& folder)

@@ -13,7 +13,7 @@ struct Request
     QString gameFolder;
     QString launcher;                // empty: the platform's way
     QProcessEnvironment environment; // PATH, HOME, WINEPREFIX ... as the program has them
-    QString winePrefix; // the prefix the game was found in; empty: WINEPREFIX, else ~/.wine
+    QString winePrefix;              // the prefix the game was found in; empty: WINEPREFIX, else ~/.wine
 };
 
 /**

@@ -25,8 +25,8 @@ QByteArray readSmallFile(const QString& path)
 QStringList subfolders(const QString& folder)
 {
     QStringList paths;
-    const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                     QDir::Name);
+    const QStringList names =
+        QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString& name : names)
         paths.append(folder + u'/' + name);
     return paths;
@@ -108,33 +108,38 @@ QStringList steamLibraries(const QStringList& roots)
 
 QList<Prefix> list(const QString& home, const QProcessEnvironment& environment)
 {
-    const QString data = xdgFolder(environment, QStringLiteral("XDG_DATA_HOME"), home,
-                                   QStringLiteral("/.local/share"));
+    const QString data =
+        xdgFolder(environment, QStringLiteral("XDG_DATA_HOME"), home, QStringLiteral("/.local/share"));
     const QString config =
         xdgFolder(environment, QStringLiteral("XDG_CONFIG_HOME"), home, QStringLiteral("/.config"));
     Collector found;
 
     found.add(home + QStringLiteral("/.wine"), QStringLiteral("Wine's default"));
 
-    const QStringList steamRoots = {data + QStringLiteral("/Steam"), home + QStringLiteral("/.steam/steam"),
-                                    home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam")};
+    const QStringList steamRoots = {
+        data + QStringLiteral("/Steam"), home + QStringLiteral("/.steam/steam"),
+        home + QStringLiteral("/.var/app/com.valvesoftware.Steam/.local/share/Steam")};
     for (const QString& library : steamLibraries(steamRoots)) {
         for (const QString& game : subfolders(library + QStringLiteral("/steamapps/compatdata")))
             found.add(game, QStringLiteral("Steam"));
     }
 
-    for (const QString& games : {config + QStringLiteral("/lutris/games"), data + QStringLiteral("/lutris/games")}) {
+    for (const QString& games :
+         {config + QStringLiteral("/lutris/games"), data + QStringLiteral("/lutris/games")}) {
         for (const QString& file : filesIn(games, QStringLiteral("*.yml")))
-            found.add(expandHome(LauncherFiles::lutrisPrefix(readSmallFile(file)), home), QStringLiteral("Lutris"));
+            found.add(expandHome(LauncherFiles::lutrisPrefix(readSmallFile(file)), home),
+                      QStringLiteral("Lutris"));
     }
 
-    for (const QString& bottles : {data + QStringLiteral("/bottles/bottles"),
-                                   home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles/bottles")}) {
+    for (const QString& bottles :
+         {data + QStringLiteral("/bottles/bottles"),
+          home + QStringLiteral("/.var/app/com.usebottles.bottles/data/bottles/bottles")}) {
         for (const QString& bottle : subfolders(bottles))
             found.add(bottle, QStringLiteral("Bottles"));
     }
 
-    for (const QString& file : filesIn(config + QStringLiteral("/heroic/GamesConfig"), QStringLiteral("*.json"))) {
+    for (const QString& file :
+         filesIn(config + QStringLiteral("/heroic/GamesConfig"), QStringLiteral("*.json"))) {
         for (const QString& prefix : LauncherFiles::heroicPrefixes(readSmallFile(file)))
             found.add(expandHome(prefix, home), QStringLiteral("Heroic"));
     }

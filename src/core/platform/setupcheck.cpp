@@ -63,14 +63,15 @@ QString forgetHint()
 Finding checkStored(const QString& stored)
 {
     if (stored.isEmpty())
-        return ok(QStringLiteral("no game folder is stored (\"") + QStringLiteral("Choose the Game Folder...") +
+        return ok(QStringLiteral("no game folder is stored (\"") +
+                  QStringLiteral("Choose the Game Folder...") +
                   QStringLiteral("\" in the window stores one)"));
     if (!QFileInfo(GameFile::pathFor(stored)).isFile())
         return ok(QStringLiteral("the stored game folder ") + native(stored) +
                   QStringLiteral(" no longer holds data/game.dat, so it is passed over (") + forgetHint() +
                   u')');
-    return ok(QStringLiteral("stored game folder ") + native(stored) + QStringLiteral(", chosen in the window (") +
-              forgetHint() + u')');
+    return ok(QStringLiteral("stored game folder ") + native(stored) +
+              QStringLiteral(", chosen in the window (") + forgetHint() + u')');
 }
 
 QString writtenText(const GameSearch::Candidate& candidate)
@@ -80,7 +81,8 @@ QString writtenText(const GameSearch::Candidate& candidate)
            candidate.written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QList<Finding> listCandidates(const QList<GameSearch::Candidate>& candidates, const GameSearch::Result& located)
+QList<Finding> listCandidates(const QList<GameSearch::Candidate>& candidates,
+                              const GameSearch::Result& located)
 {
     QList<Finding> found;
     if (candidates.isEmpty()) {
@@ -92,8 +94,8 @@ QList<Finding> listCandidates(const QList<GameSearch::Candidate>& candidates, co
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         const GameSearch::Candidate& candidate = candidates[i];
         found.append(ok((i == 0 ? QStringLiteral("chosen: ") : QStringLiteral("also found: ")) +
-                        QStringLiteral("the game folder ") + native(candidate.folder) + u' ' + candidate.origin() +
-                        QStringLiteral(" (") + writtenText(candidate) + u')'));
+                        QStringLiteral("the game folder ") + native(candidate.folder) + u' ' +
+                        candidate.origin() + QStringLiteral(" (") + writtenText(candidate) + u')'));
     }
     return found;
 }
@@ -133,9 +135,10 @@ Finding checkPrefix(const GameSearch::Candidate& game, const QProcessEnvironment
                                       "one with `WINEPREFIX=") +
                            path + QStringLiteral(" wineboot -i` and install the game into it"));
     if (WinePrefix::isProton(path))
-        return problem(GameStart::protonRefusal(path),
-                       QStringLiteral("start the game from Steam, or start quillmark with --launcher PROGRAM, "
-                                      "a program that runs worms2.exe with Proton"));
+        return problem(
+            GameStart::protonRefusal(path),
+            QStringLiteral("start the game from Steam, or start quillmark with --launcher PROGRAM, "
+                           "a program that runs worms2.exe with Proton"));
     return ok(QStringLiteral("Wine prefix ") + path + QStringLiteral(" (") + why + u')');
 }
 #endif

@@ -13,8 +13,8 @@ namespace Vdf {
 struct Entry
 {
     QString key;
-    QString value;                // empty for a block
-    std::vector<Entry> children;  // the entries of a block
+    QString value;               // empty for a block
+    std::vector<Entry> children; // the entries of a block
     bool isBlock = false;
 
     /** The first child of that key, compared case-insensitively; null when there is none. */

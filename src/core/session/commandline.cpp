@@ -12,9 +12,10 @@ Result parse(const QStringList& arguments)
         QStringLiteral("Quillmark: a companion editor for the setup of a Worms 2 game (data/game.dat)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption gameDir(QStringLiteral("game-dir"),
-                                     QStringLiteral("The game folder, instead of the one chosen in the window or the registry's W2Path."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption gameDir(
+        QStringLiteral("game-dir"),
+        QStringLiteral("The game folder, instead of the one chosen in the window or the registry's W2Path."),
+        QStringLiteral("DIR"));
     const QCommandLineOption logon(QStringLiteral("logon"),
                                    QStringLiteral("The log-on name, instead of the front end's Logon."),
                                    QStringLiteral("NAME"));
