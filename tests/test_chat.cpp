@@ -173,7 +173,8 @@ private slots:
         auto* players = control<QTreeWidget>(view, "players");
         QCOMPARE(players->topLevelItemCount(), 3);
         QCOMPARE(players->topLevelItem(0)->text(2), QStringLiteral("this copy"));
-        QCOMPARE(players->topLevelItem(2)->text(2), QStringLiteral("in step"));
+        // "in step" is earned: nothing has gone to the players yet.
+        QCOMPARE(players->topLevelItem(2)->text(2), QStringLiteral("not heard from yet"));
 
         sendLine(host, QStringLiteral("hello"));
         QTRY_VERIFY_WITH_TIMEOUT(players->topLevelItem(1)->text(2).startsWith(u"not reachable since "_qs),

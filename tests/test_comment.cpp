@@ -20,6 +20,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -39,7 +40,7 @@ const QByteArray AcceptLines = "Accept: www/source, text/html, video/mpeg, image
 class HttpPeer : public QObject
 {
 public:
-    enum Mode { Answer, Silent, StatusOnly, StallInBody, Redirect };
+    enum Mode { Answer, Silent, StatusOnly, StallInBody, Redirect, EndlessHeader, TrickledHeader };
 
     explicit HttpPeer(const QHostAddress& address, Mode mode = Answer, QByteArray body = "sent")
         : mMode(mode), mBody(std::move(body))
@@ -87,6 +88,20 @@ private:
         case StallInBody:
             socket->write("HTTP/1.0 200 OK\r\n\r\nse");
             break;
+        case EndlessHeader:    // header lines as fast as they go, never its end
+        case TrickledHeader: { // a header line now and then, each well within the time-out
+            socket->write("HTTP/1.0 200 OK\r\n");
+            auto* more = new QTimer(socket);
+            const QByteArray lines =
+                mMode == EndlessHeader
+                    ? QByteArray("X-More: ").append(QByteArray(8000, 'm')).append("\r\n").repeated(8)
+                    : QByteArray("X-More: m\r\n");
+            connect(more, &QTimer::timeout, socket, [socket, lines] {
+                if (socket->bytesToWrite() < (1 << 20)) socket->write(lines);
+            });
+            more->start(mMode == EndlessHeader ? 0 : 100);
+            break;
+        }
         case Redirect:
             if (redirectsLeft != 0) {
                 redirectsLeft = std::max(-1, redirectsLeft - 1);
@@ -182,6 +197,8 @@ private slots:
     void failures_data();
     void failures();
     void connectTimesOut();
+    void aServerWithoutEndIsCut_data();
+    void aServerWithoutEndIsCut();
     void formClosedMidRequest();
     void checksBeforeSending_data();
     void checksBeforeSending();
@@ -526,6 +543,37 @@ void TestComment::failures()
     QCOMPARE(control<QLineEdit>(f.get(), "youremail")->text(), u"bob@example.org"_qs);
     QCOMPARE(control<QPlainTextEdit>(f.get(), "comment")->toPlainText(), u"ok"_qs);
     QVERIFY(!QFile::exists(u"collipops.cgh"_qs));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(control<QPushButton>(f.get(), "SpeedButton1")->isEnabled());
+}
+
+void TestComment::aServerWithoutEndIsCut_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("deadline");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("endless header") << int(HttpPeer::EndlessHeader) << 60000
+                                    << u"The answer's header is longer than 1 MiB."_qs;
+    QTest::newRow("trickled header") << int(HttpPeer::TrickledHeader) << 1500
+                                     << u"The server took too long to answer."_qs;
+}
+
+// A server that never ends its header, fast or slowly, cannot hold the form: the header's bound and
+// the request's deadline end the request.
+void TestComment::aServerWithoutEndIsCut()
+{
+    QFETCH(int, mode);
+    QFETCH(int, deadline);
+    QFETCH(QString, text);
+    HttpPeer server(ServerAddress, static_cast<HttpPeer::Mode>(mode));
+    setCommentHost(server.authority());
+    auto f = form(u"Bob"_qs, QString(), u"ok"_qs);
+    auto* client = f->findChild<HttpClient*>(u"mooty"_qs);
+    QVERIFY(client);
+    client->setDeadline(deadline);
+    submit(f.get());
+    QCOMPARE(Dialogs::shown(), QStringList{text});
+    QVERIFY(f->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(control<QPushButton>(f.get(), "SpeedButton1")->isEnabled());
 }

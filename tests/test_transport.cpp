@@ -3,10 +3,10 @@
 // sender sees and their order, and a server that shrugs off bad peers.
 #include "core/error.h"
 #include "core/net/inbox.h"
-#include "support/messageclient.h"
 #include "core/net/messageserver.h"
 #include "core/net/refusalnotices.h"
 #include "core/net/senderpolicy.h"
+#include "support/messageclient.h"
 #include "support/unprivileged.h"
 
 #include <QElapsedTimer>
@@ -37,6 +37,7 @@ struct Received
 {
     QList<QPair<QByteArray, QByteArray>> messages;
     QList<QPair<QHostAddress, int>> refusals;
+    int unnoted = 0; // refusals summed up rather than noted one by one
 };
 
 // A server of the program on ServerAddress:port that takes messages from ClientAddress.
@@ -49,8 +50,9 @@ std::unique_ptr<MessageServer> makeServer(quint16 port, Received* into, int time
     server->setMessageHandler([into](const QByteArray& from, const QByteArray& msg, const QHostAddress&) {
         into->messages.append({from, msg});
     });
-    server->setRefusalHandler([into](const QHostAddress& peer, int port) {
+    server->setRefusalHandler([into](const QHostAddress& peer, int port, int unnoted) {
         into->refusals.append({peer, port});
+        into->unnoted += unnoted;
     });
     if (!server->listen(address)) qWarning("cannot listen on %s:%d", qPrintable(address.toString()), port);
     return server;
@@ -613,6 +615,42 @@ private slots:
         QCOMPARE(client->send("after"), Ack);
         QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), taken + 1, 3000);
         QCOMPARE(got.messages.last().second, QByteArray("after"));
+    }
+
+    // Notes about refused senders have a small room of their own: strangers from many addresses, while a
+    // message box holds the window, take nothing of the room the host and the players have; the notes
+    // beyond that room are summed up.
+    void notesAboutStrangersHaveARoomOfTheirOwn()
+    {
+        Received got;
+        auto server = makeServer(47116, &got);
+        QStringList game{ClientAddress.toString()}; // the host
+        for (int p = 0; p < 3; ++p)
+            game << QStringLiteral("127.0.4.%1").arg(30 + p);
+        server->setSenderPolicy(SenderPolicy::create(game, false, {}, ClientAddress.toString()));
+        QTRY_COMPARE_WITH_TIMEOUT(Inbox::instance().pending(), 0, 3000);
+        const QByteArray wire = QByteArrayLiteral("0001a0001x");
+        const int share = Inbox::MaxPendingMessages / Inbox::SenderShare;
+        constexpr int Strangers = 40;
+        int hostsTaken = 0;
+        {
+            Inbox::BusyScope windowBusy;
+            // The three players fill the part the host does not hold.
+            for (int p = 1; p <= 3; ++p) {
+                for (int i = 0; i < share; ++i)
+                    QVERIFY(blockingSend(QHostAddress(game[p]), 47116, wire, 3000));
+            }
+            for (int s = 1; s <= Strangers; ++s)
+                QVERIFY(blockingSend(QHostAddress(QStringLiteral("127.0.8.%1").arg(s)), 47116, wire, 3000));
+            // The host's share is all there.
+            while (hostsTaken <= share && blockingSend(ClientAddress, 47116, wire, 3000))
+                ++hostsTaken;
+            QCOMPARE(hostsTaken, share);
+            QCOMPARE(Inbox::instance().pending(), Inbox::MaxPendingMessages);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(got.messages.size(), Inbox::MaxPendingMessages, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(got.refusals.size(), Inbox::MaxNotes, 5000);
+        QCOMPARE(got.unnoted, Strangers - Inbox::MaxNotes);
     }
 
     void childHoldingTheDescriptorsWhilePeersGo()

@@ -4,13 +4,14 @@
 // removed only from the game folder.
 #include "core/error.h"
 #include "core/game/setup.h"
+#include "core/net/hostlookup.h"
 #include "core/net/inbox.h"
-#include "support/messageclient.h"
 #include "core/session/gamecopy.h"
 #include "core/session/gamesession.h"
 #include "core/session/receivers.h"
 #include "core/session/setupsync.h"
 #include "support/fakeplayer.h"
+#include "support/messageclient.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -88,6 +89,7 @@ private slots:
         QTest::newRow("an answer to the check naming another player") << QStringLiteral("mine");
         QTest::newRow("a request naming another player") << QStringLiteral("ask");
         QTest::newRow("repeated requests") << QStringLiteral("asks");
+        QTest::newRow("an answer given twice") << QStringLiteral("twice");
     }
 
     void answersSpeakOnlyForTheirSender()
@@ -120,6 +122,21 @@ private slots:
                 u"Ignored a request for the setup from 127.0.20.3 on port 6713: it named "
                 u"player1 (127.0.20.2), another player."_qs));
             QCOMPARE(second.messages, QList<Message>());
+        } else if (forgery == u"twice"_qs) {
+            // Counted once per player and check: a second answer neither adds a line nor stands for player 2.
+            QSignalSpy finished(&host->setupSync(), &SetupSync::checkFinished);
+            host->checkPlayers();
+            QCOMPARE(sendFrom(addresses[1], addresses[0], 6713, "Mine", "1 " + setup), Ack);
+            QCOMPARE(sendFrom(addresses[1], addresses[0], 6713, "Mine", "1 " + setup), Ack);
+            QVERIFY(finished.wait(SetupSync::CheckAnswerMs + 5000));
+            QCOMPARE(said(lines).filter(u"Check: player1 (127.0.20.2)"_qs),
+                     QStringList{u"Check: player1 (127.0.20.2) is in step."_qs});
+            QCOMPARE(said(lines).filter(u"Check: player2 (127.0.20.3)"_qs).size(), 1);
+            // The next check counts it again.
+            host->checkPlayers();
+            QCOMPARE(sendFrom(addresses[1], addresses[0], 6713, "Mine", "1 " + setup), Ack);
+            QVERIFY(finished.wait(SetupSync::CheckAnswerMs + 5000));
+            QCOMPARE(said(lines).filter(u"Check: player1 (127.0.20.2) is in step."_qs).size(), 2);
         } else {
             for (int i = 0; i < 3; ++i)
                 QCOMPARE(sendFrom(addresses[1], addresses[0], 6713, "Ask", "1"), Ack);
@@ -129,6 +146,35 @@ private slots:
             const QList<Message> expected = wholeSetup + QList<Message>{{6712, "\x02", "77"}};
             QTRY_COMPARE_WITH_TIMEOUT(first.messages, expected, 5000);
         }
+    }
+
+    // Players known by host names: each name is resolved, so a player's machine speaks only for its own
+    // player there too.
+    void playersKnownByNameSpeakOnlyForThemselves()
+    {
+        const QStringList addresses = addressesOf(28);
+        HostLookup::setTableForTests({{u"first.example"_qs, {QHostAddress(addresses[1])}},
+                                      {u"second.example"_qs, {QHostAddress(addresses[2])}}});
+        const QStringList names{addresses[0], u"first.example"_qs, u"second.example"_qs};
+        auto host = openCopy(names, 0);
+        QSignalSpy lines(&host->session(), &GameSession::logged);
+        GameImage firsts = host->session().gameData();
+        firsts.setByte(Gravity, 33);
+        const QByteArray hosts = Setup::encode(host->session().gameData());
+        QSignalSpy finished(&host->setupSync(), &SetupSync::checkFinished);
+        QCoreApplication::processEvents(); // the table's answers come from the event loop
+        host->checkPlayers();
+        QCOMPARE(sendFrom(addresses[1], addresses[0], 6713, "Mine", "2 " + Setup::encode(firsts)), Ack);
+        QCOMPARE(sendFrom(addresses[2], addresses[0], 6713, "Mine", "2 " + hosts), Ack);
+        QCOMPARE(sendFrom(addresses[1], addresses[0], 6713, "Ask", "2"), Ack);
+        QVERIFY(finished.wait(SetupSync::CheckAnswerMs + 5000));
+        HostLookup::setTableForTests({});
+        QVERIFY(said(lines).contains(u"Ignored an answer to the check from 127.0.28.2 on port 6713: it named "
+                                     u"player2 (second.example), another player."_qs));
+        QVERIFY(
+            said(lines).contains(u"Ignored a request for the setup from 127.0.28.2 on port 6713: it named "
+                                 u"player2 (second.example), another player."_qs));
+        QVERIFY(said(lines).contains(u"Check: player2 (second.example) is in step."_qs));
     }
 
     // A player's copy takes the whole setup from the host only.

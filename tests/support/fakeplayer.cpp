@@ -30,6 +30,11 @@ void FakePlayer::setBehaviour(Behaviour behaviour, int delayMs)
     mDelayMs = delayMs;
 }
 
+void FakePlayer::setBehaviourOn(int port, Behaviour behaviour)
+{
+    mOnPort.insert(port, behaviour);
+}
+
 void FakePlayer::stopListening()
 {
     qDeleteAll(mServers);
@@ -75,7 +80,12 @@ void FakePlayer::serve(QTcpSocket* socket, int port)
         const auto message = takeWholeMessage(socket);
         if (!message) return;
         messages.append({port, message->first, message->second});
-        switch (mBehaviour) {
+        Behaviour behaviour = mOnPort.value(port, mBehaviour);
+        if (mCloseNext > 0) {
+            --mCloseNext;
+            behaviour = Behaviour::ClosesWithoutAnswer;
+        }
+        switch (behaviour) {
         case Behaviour::Answers:
             socket->write("OK              ");
             break;

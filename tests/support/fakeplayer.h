@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -42,6 +43,10 @@ public:
     explicit FakePlayer(const QString& address, const QList<int>& ports = allPorts());
 
     void setBehaviour(Behaviour behaviour, int delayMs = 0);
+    /** On port, behave so whatever the rest does (another program holding that port, say). */
+    void setBehaviourOn(int port, Behaviour behaviour);
+    /** The next count messages are read and closed without an acknowledgement, then as before. */
+    void closeNext(int count) { mCloseNext = count; }
     /** Gone: nothing listens, connections are refused. */
     void stopListening();
     /** Back on the same ports; false when a port could not be bound. */
@@ -60,7 +65,9 @@ private:
     QList<int> mPorts;
     QList<QTcpServer*> mServers;
     Behaviour mBehaviour = Behaviour::Answers;
+    QHash<int, Behaviour> mOnPort;
     int mDelayMs = 0;
+    int mCloseNext = 0;
 };
 
 } // namespace TestSupport

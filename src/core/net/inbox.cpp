@@ -16,6 +16,10 @@ Inbox& Inbox::instance()
 
 void Inbox::count(const Entry& entry, int sign)
 {
+    if (entry.note) {
+        mNotes += sign;
+        return;
+    }
     mBytes += sign * entry.bytes;
     Held& held = mBySender[entry.sender];
     held.messages += sign;
@@ -30,7 +34,22 @@ void Inbox::count(const Entry& entry, int sign)
 void Inbox::post(Work work, qsizetype bytes, quint32 sender, bool host)
 {
     QMutexLocker lock(&mMutex);
-    mQueue.push_back({std::move(work), bytes, sender, host});
+    queueLocked({std::move(work), bytes, sender, host, {}}, lock);
+}
+
+void Inbox::postNote(std::function<void(int unnoted)> note)
+{
+    QMutexLocker lock(&mMutex);
+    if (mNotes >= MaxNotes) {
+        ++mUnnoted;
+        return;
+    }
+    queueLocked({{}, 0, 0, false, std::move(note)}, lock);
+}
+
+void Inbox::queueLocked(Entry entry, QMutexLocker<QMutex>& lock)
+{
+    mQueue.push_back(std::move(entry));
     count(mQueue.back(), +1);
     // One wake-up of the GUI thread serves every message that comes before it
     // runs; while the GUI is busy, the end of its last BusyScope wakes it.
@@ -42,7 +61,8 @@ void Inbox::post(Work work, qsizetype bytes, quint32 sender, bool host)
 
 bool Inbox::roomLocked(quint32 sender, bool host) const
 {
-    if (mQueue.size() >= static_cast<size_t>(MaxPendingMessages) || mBytes >= MaxPendingBytes) return false;
+    const int messages = static_cast<int>(mQueue.size()) - mNotes;
+    if (messages >= MaxPendingMessages || mBytes >= MaxPendingBytes) return false;
     const Held held = mBySender.value(sender);
     if (held.messages >= MaxPendingMessages / SenderShare || held.bytes >= MaxPendingBytes / SenderShare)
         return false;
@@ -60,7 +80,7 @@ bool Inbox::hasRoom(quint32 sender, bool host) const
 int Inbox::pending() const
 {
     QMutexLocker lock(&mMutex);
-    return static_cast<int>(mQueue.size());
+    return static_cast<int>(mQueue.size()) - mNotes;
 }
 
 qsizetype Inbox::pendingBytes() const
@@ -94,6 +114,7 @@ void Inbox::drain()
     mDraining = true;
     while (mBusyDepth == 0) {
         Entry entry;
+        int unnoted = 0;
         {
             QMutexLocker lock(&mMutex);
             if (mQueue.empty()) {
@@ -103,11 +124,16 @@ void Inbox::drain()
             entry = std::move(mQueue.front());
             mQueue.pop_front();
             count(entry, -1);
+            // The room's last note sums up the notes that found it full.
+            if (entry.note && mNotes == 0) unnoted = std::exchange(mUnnoted, 0);
         }
         {
             BusyScope scope;
             try {
-                entry.work();
+                if (entry.note)
+                    entry.note(unnoted);
+                else
+                    entry.work();
             } catch (...) {
                 // A message that cannot be applied is dropped without a word.
             }

@@ -53,7 +53,7 @@ QString MessageSend::Outcome::reason() const
     case Failure::LookupTimedOut:
         return QStringLiteral("its address could not be resolved in time");
     case Failure::NotSent:
-        return QStringLiteral("it could not be reached");
+        return text.isEmpty() ? QStringLiteral("it could not be reached") : text;
     case Failure::TooLong:
     case Failure::SocketError:
     case Failure::Reset:

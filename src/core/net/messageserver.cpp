@@ -45,8 +45,8 @@ bool MessageServer::listen(const QHostAddress& address)
     settings.received = [this](const QByteArray& from, const QByteArray& msg, const QHostAddress& peer) {
         if (mOnMessage) mOnMessage(from, msg, peer);
     };
-    settings.refused = [this](const QHostAddress& peer, int port) {
-        if (mOnRefused) mOnRefused(peer, port);
+    settings.refused = [this](const QHostAddress& peer, int port, int unnoted) {
+        if (mOnRefused) mOnRefused(peer, port, unnoted);
     };
     settings.timeOut = mTimeOut > 0 ? mTimeOut : DefaultTimeOut;
     settings.maxConnections = MaxConnections;

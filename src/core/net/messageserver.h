@@ -15,7 +15,7 @@ class SenderPolicy;
 // Inbox is full: then a message is not acknowledged and its sender's send fails).
 // A sender the policy refuses is read and acknowledged like any other; its
 // message is dropped and the refusal handler tells the window, at most once a minute
-// per address (over all servers).
+// per address (over all servers), through a small room of the Inbox's own.
 class MessageServer : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,8 @@ public:
 
     using MessageHandler =
         std::function<void(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)>;
-    using RefusalHandler = std::function<void(const QHostAddress& peer, int port)>;
+    /** unnoted: refused messages that were not noted one by one (too many at once), to sum up. */
+    using RefusalHandler = std::function<void(const QHostAddress& peer, int port, int unnoted)>;
     /** Runs for a message received whole, with the address it came from; replaces the handler before. */
     void setMessageHandler(MessageHandler handler) { mOnMessage = std::move(handler); }
     /** Runs when a message from a sender the policy refuses was dropped (on the GUI thread, through the

@@ -15,7 +15,12 @@ PeerQueue::~PeerQueue()
 bool PeerQueue::push(Message message)
 {
     const qsizetype bytes = message.from.size() + message.message.size();
-    if (pending() >= MaxMessages || mWaitingBytes + bytes > MaxBytes) return false;
+    if (pending() >= MaxMessages || mWaitingBytes + bytes > MaxBytes) {
+        if (message.done)
+            message.done(MessageSend::Outcome::of(MessageSend::Failure::NotSent,
+                                                  QStringLiteral("too many messages waiting")));
+        return false;
+    }
     mWaitingBytes += bytes;
     mWaiting.push_back(std::move(message));
     if (!mInFlight) sendNext();
@@ -27,7 +32,8 @@ void PeerQueue::dropWaiting()
     std::deque<Message> dropped;
     dropped.swap(mWaiting);
     mWaitingBytes = 0;
-    const auto notSent = MessageSend::Outcome::of(MessageSend::Failure::NotSent, QStringLiteral("not sent"));
+    const auto notSent = MessageSend::Outcome::of(MessageSend::Failure::NotSent,
+                                                  QStringLiteral("an earlier message to it failed"));
     for (Message& message : dropped) {
         if (message.done) message.done(notSent);
     }
@@ -50,8 +56,7 @@ void PeerQueue::finished(const MessageSend::Outcome& outcome)
     mInFlight->deleteLater();
     mInFlight = nullptr;
     Message message = std::exchange(mCurrent, Message{});
-    const bool onlyThisOne =
-        outcome.ok() || (message.optional && outcome.failure == MessageSend::Failure::Refused);
+    const bool onlyThisOne = outcome.ok() || message.optional;
     // After a failure nothing behind it may go: the peer would apply later messages without this one.
     std::deque<Message> dropped;
     if (!onlyThisOne) {
@@ -64,7 +69,8 @@ void PeerQueue::finished(const MessageSend::Outcome& outcome)
         emit delivered();
     else if (!onlyThisOne)
         emit failed(outcome);
-    const auto notSent = MessageSend::Outcome::of(MessageSend::Failure::NotSent, QStringLiteral("not sent"));
+    const auto notSent = MessageSend::Outcome::of(MessageSend::Failure::NotSent,
+                                                  QStringLiteral("an earlier message to it failed"));
     for (Message& m : dropped) {
         if (m.done) m.done(notSent);
     }

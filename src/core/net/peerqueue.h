@@ -12,7 +12,8 @@
 // The messages for one peer, in the order they were made: one at a time, each
 // after the previous one was acknowledged, whatever their ports. The first
 // failure stops the queue: what waits behind it is dropped, because a peer
-// that missed one message must not apply the ones after it. Bounded: a push
+// that missed one message must not apply the ones after it. (An optional
+// message, on a channel the peer may not have, fails alone.) Bounded: a push
 // beyond the bound is refused and the owner decides what the peer gets instead.
 class PeerQueue : public QObject
 {
@@ -27,7 +28,7 @@ public:
         quint16 port = 0;
         QByteArray from;
         QByteArray message;
-        /** A channel the peer may not have: a refused connect fails only this message. */
+        /** A channel the peer may not have: any failure fails only this message, never the queue. */
         bool optional = false;
         /** Called once with the message's outcome (NotSent when it was dropped). */
         std::function<void(const MessageSend::Outcome&)> done;
@@ -37,7 +38,10 @@ public:
     PeerQueue(QString address, QHostAddress local, QObject* parent = nullptr);
     ~PeerQueue() override;
 
-    /** Queues a message; false (and nothing queued) when the queue is full. */
+    /**
+     * Queues a message. When the queue is full nothing is queued: the
+     * message's done() gets NotSent at once and push() returns false.
+     */
     bool push(Message message);
     /** Drops every message not yet on its way (their done() gets NotSent). */
     void dropWaiting();

@@ -1,6 +1,8 @@
 #include "core/net/senderpolicy.h"
 
-#include <QHostInfo>
+#include "core/net/hostlookup.h"
+
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QNetworkInterface>
 
@@ -34,9 +36,10 @@ std::shared_ptr<SenderPolicy> SenderPolicy::create(const QStringList& addresses,
         }
         // A host name: resolved once in the background; refused until then.
         std::weak_ptr<SenderPolicy> weak = policy;
-        QHostInfo::lookupHost(text, [weak, isHost](const QHostInfo& info) {
-            if (auto alive = weak.lock()) alive->addAllowed(info.addresses(), isHost);
-        });
+        HostLookup::lookUp(text, QCoreApplication::instance(),
+                           [weak, isHost](const QList<QHostAddress>& found) {
+                               if (auto alive = weak.lock()) alive->addAllowed(found, isHost);
+                           });
     };
     for (const QString& text : addresses)
         allow(text, !host.isEmpty() && text == host);

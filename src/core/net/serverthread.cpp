@@ -349,9 +349,10 @@ void Listener::refused(quint32 peer)
 {
     const qint64 now = QDeadlineTimer::current().deadline();
     if (!refusalNotices().due(peer, now)) return;
-    Inbox::instance().post([owner = settings.owner, refused = settings.refused, peer,
-                            port = static_cast<int>(server->serverPort())] {
-        if (owner) refused(QHostAddress(peer), port);
+    // In the notes' own room: refused senders never take the room of the game's players.
+    Inbox::instance().postNote([owner = settings.owner, refused = settings.refused, peer,
+                                port = static_cast<int>(server->serverPort())](int unnoted) {
+        if (owner) refused(QHostAddress(peer), port, unnoted);
     });
 }
 

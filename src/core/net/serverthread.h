@@ -38,7 +38,8 @@ struct Settings
 {
     QPointer<QObject> owner; // the server, made on the GUI thread; received and refused run while it lives
     std::function<void(const QByteArray& from, const QByteArray& msg, const QHostAddress& peer)> received;
-    std::function<void(const QHostAddress& peer, int port)> refused;
+    // unnoted: refusals since the last note that found the notes' room full
+    std::function<void(const QHostAddress& peer, int port, int unnoted)> refused;
     int timeOut = 8000;      // ms for the peer's message and, after the acknowledgement, its close
     int maxConnections = 32; // served at once from allowed senders; more are closed at once
     int maxPerSender = 8;    // of those, from one address

@@ -42,8 +42,9 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
         auto* server = new MessageServer(Catalogue::port(channel), this);
         server->setObjectName(QString::fromLatin1(Servers[static_cast<size_t>(c)].name));
         server->setTimeOut(Servers[static_cast<size_t>(c)].timeOut);
-        server->setRefusalHandler(
-            [this, channel](const QHostAddress& peer, int port) { noteRefused(channel, peer, port); });
+        server->setRefusalHandler([this, channel](const QHostAddress& peer, int port, int unnoted) {
+            noteRefused(channel, peer, port, unnoted);
+        });
         mServers[static_cast<size_t>(c)] = server;
     }
     using CatalogueReceiver = void (*)(GameSession&, const QByteArray&, const QByteArray&);
@@ -119,7 +120,7 @@ void ChannelSet::applySenderPolicies()
                : SenderPolicy::create({players.at(0)}, false, {}, players.at(0)));
 }
 
-void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port)
+void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port, int unnoted)
 {
     // Answered and dropped by the transport; the user learns why nothing happened.
     QString why;
@@ -138,4 +139,8 @@ void ChannelSet::noteRefused(Channel channel, const QHostAddress& peer, int port
     const QString address = v4 ? QHostAddress(ip).toString() : peer.toString();
     mSession.log(QStringLiteral("Ignored a message from ") + address + QStringLiteral(" on port ") +
                  QString::number(port) + QStringLiteral(": ") + why);
+    if (unnoted > 0)
+        mSession.log(QStringLiteral("Ignored ") + QString::number(unnoted) +
+                     (unnoted == 1 ? QStringLiteral(" more message") : QStringLiteral(" more messages")) +
+                     QStringLiteral(" from senders outside the game, too many at once to name each."));
 }

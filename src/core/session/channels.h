@@ -40,7 +40,7 @@ public:
     void setReceiver(Channel channel, Receiver receiver);
 
 private:
-    void noteRefused(Channel channel, const QHostAddress& peer, int port);
+    void noteRefused(Channel channel, const QHostAddress& peer, int port, int unnoted);
 
     GameSession& mSession;
     QHostAddress mListen;

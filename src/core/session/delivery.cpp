@@ -12,6 +12,7 @@ struct Delivery::Link
     QTimer* retry = nullptr;
     Status status;
     int pauseMs = FirstRetryMs;
+    std::vector<Owed> owed; // must arrive; sent after the catch-up
 };
 
 Delivery::Delivery(GameSession& session, const QHostAddress& local, QObject* parent)
@@ -59,37 +60,68 @@ void Delivery::setState(int player, State state)
 
 void Delivery::send(int player, const Catalogue::Message& message, Options options)
 {
-    if (player < 0 || player >= static_cast<int>(mLinks.size())) return;
-    Link& l = link(player);
-    const auto notSent = [&] {
+    if (player < 0 || player >= static_cast<int>(mLinks.size())) {
         if (options.done)
-            options.done(MessageSend::Outcome::of(MessageSend::Failure::NotSent, QStringLiteral("not sent")));
-    };
-    if (managed(player) && isBehind(player)) {
-        // What it missed comes with the whole setup; only the start is worth bringing it back for now.
-        if (!options.mustArrive) return notSent();
-        startCatchUp(player);
+            options.done(
+                MessageSend::Outcome::of(MessageSend::Failure::NotSent, QStringLiteral("no such player")));
+        return;
     }
-    const bool setupChannel = message.channel == Catalogue::Setup;
-    auto done = [this, player, setupChannel,
+    Link& l = link(player);
+    if (managed(player) && options.mustArrive && (isBehind(player) || l.status.state == State::CatchingUp)) {
+        // Goes right after the catch-up has been sent in full, whatever channels that takes.
+        const bool behind = isBehind(player);
+        owe(player, {message, std::move(options.done)});
+        if (behind) startCatchUp(player);
+        return;
+    }
+    if (managed(player) && isBehind(player)) {
+        // What it missed comes with the whole setup.
+        if (options.done)
+            options.done(MessageSend::Outcome::of(MessageSend::Failure::NotSent, l.status.reason));
+        return;
+    }
+    queue(player, message, std::move(options));
+}
+
+void Delivery::queue(int player, const Catalogue::Message& message, Options options)
+{
+    Link& l = link(player);
+    const bool mustArrive = options.mustArrive && managed(player);
+    auto done = [this, player, message, mustArrive,
                  done = std::move(options.done)](const MessageSend::Outcome& outcome) {
-        if (setupChannel) {
-            Link& l = link(player);
-            const bool refused = outcome.failure == MessageSend::Failure::Refused;
-            if (outcome.ok() || refused) {
-                l.status.noSetupChannel = refused;
-                emit statusChanged(player);
-            }
+        if (outcome.ok() || !mustArrive) {
+            if (done) done(outcome);
+            return;
         }
-        if (done) done(outcome);
+        // A start that missed stays owed: it goes again after the catch-up.
+        Link& l = link(player);
+        l.owed.push_back({message, done});
+        MessageSend::Outcome missed = outcome;
+        if (outcome.failure == MessageSend::Failure::NotSent && !l.status.reason.isEmpty())
+            missed.text = l.status.reason; // dropped behind another failure: say what that was
+        if (done) done(missed);
     };
     const bool queued = l.queue->push(
         {Catalogue::port(message.channel), message.from, message.message, options.optional, std::move(done)});
     if (!queued) {
-        if (managed(player)) fallBehind(player);
-        return notSent();
+        // Too far behind: it gets the whole setup instead (and then what must arrive).
+        if (managed(player)) {
+            fallBehind(player);
+            if (!link(player).owed.empty()) startCatchUp(player);
+        }
+        return;
     }
     if (l.status.state == State::InStep) setState(player, State::Sending);
+}
+
+void Delivery::owe(int player, Owed owed)
+{
+    Link& l = link(player);
+    const bool behind = isBehind(player);
+    const QString reason = l.status.reason;
+    l.owed.push_back(owed);
+    emit statusChanged(player);
+    if (behind && owed.done) owed.done(MessageSend::Outcome::of(MessageSend::Failure::NotSent, reason));
 }
 
 void Delivery::sendToPlayers(const Catalogue::Message& message)
@@ -105,6 +137,7 @@ Delivery::Status Delivery::status(int player) const
     const Link& l = *mLinks[static_cast<size_t>(player)];
     Status status = l.status;
     status.pending = l.queue->pending();
+    status.owed = static_cast<int>(l.owed.size());
     return status;
 }
 
@@ -119,9 +152,28 @@ void Delivery::bringBackNow(int player)
     if (managed(player) && isBehind(player)) startCatchUp(player);
 }
 
+void Delivery::noteHeardFrom(int player)
+{
+    if (player < 0 || player >= static_cast<int>(mLinks.size())) return;
+    Link& l = link(player);
+    if (l.status.heardFrom) return;
+    l.status.heardFrom = true;
+    emit statusChanged(player);
+}
+
+void Delivery::setAnswersSetupChannel(int player, bool answers)
+{
+    if (player < 0 || player >= static_cast<int>(mLinks.size())) return;
+    Link& l = link(player);
+    if (l.status.noSetupChannel == !answers) return;
+    l.status.noSetupChannel = !answers;
+    emit statusChanged(player);
+}
+
 void Delivery::delivered(int player)
 {
     Link& l = link(player);
+    l.status.heardFrom = true;
     if (l.status.state == State::NotReachable && !managed(player)) {
         // Nobody brings it back: it is simply there again.
         mSession.log(who(player) + QStringLiteral(" can be reached again."));
@@ -135,12 +187,18 @@ void Delivery::drained(int player)
 {
     Link& l = link(player);
     switch (l.status.state) {
-    case State::CatchingUp:
+    case State::CatchingUp: {
         l.pauseMs = FirstRetryMs;
         l.status.reason.clear();
         mSession.log(who(player) + QStringLiteral(" is in step again."));
         setState(player, State::InStep);
+        // What must arrive goes now, behind the whole setup.
+        std::vector<Owed> owed;
+        owed.swap(l.owed);
+        for (Owed& o : owed)
+            queue(player, o.message, {false, true, std::move(o.done)});
         break;
+    }
     case State::Sending:
         setState(player, State::InStep);
         break;
@@ -162,6 +220,10 @@ void Delivery::failed(int player, const MessageSend::Outcome& outcome)
         l.pauseMs = std::min(l.pauseMs * 2, MaxRetryMs);
         setState(player, State::NotReachable);
         scheduleRetry(player);
+        // What waited for this catch-up missed it once more.
+        const std::vector<Owed> owed = l.owed;
+        for (const Owed& o : owed)
+            if (o.done) o.done(outcome);
         return;
     }
     l.status.since = QDateTime::currentDateTime();

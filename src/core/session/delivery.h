@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class GameSession;
 class PeerQueue;
@@ -23,7 +24,9 @@ class QTimer;
 // is named once in the chat view. On the host it is then *behind*: its
 // queued messages are dropped, later ones are not queued, and in the
 // background, with a growing pause, the host sends it the whole setup (the
-// catch-up given by setCatchUp) until that goes through.
+// catch-up given by setCatchUp) until that goes through. A message that must
+// arrive (the start) is kept for a behind player and goes right after its
+// catch-up has been sent in full.
 class Delivery : public QObject
 {
     Q_OBJECT
@@ -45,15 +48,21 @@ public:
         State state = State::InStep;
         QDateTime since;             // when it failed or fell behind
         QString reason;              // why it could not be reached
-        bool noSetupChannel = false; // refused on port 6713: not this program
+        bool heardFrom = false;      // it acknowledged a message or asked for the setup
+        bool noSetupChannel = false; // does not answer on port 6713 but on the ordinary ports
         int pending = 0;
+        int owed = 0; // messages that must arrive and have not yet
     };
 
     struct Options
     {
-        /** On a channel the peer may not have (6713): a refusal fails this message only. */
+        /** On a channel the peer may not have (6713): any failure fails this message only. */
         bool optional = false;
-        /** Brought back first if behind (the start), rather than dropped. */
+        /**
+         * The start: kept until it arrives. For a behind player it goes right
+         * after the catch-up (brought back at once); done() hears of every
+         * attempt that misses it and of the one that delivers it.
+         */
         bool mustArrive = false;
         std::function<void(const MessageSend::Outcome&)> done;
     };
@@ -65,7 +74,7 @@ public:
     /** The host: queues the whole setup for a behind player (through send()). */
     void setCatchUp(std::function<void(int player)> catchUp) { mCatchUp = std::move(catchUp); }
 
-    /** Queues a message for player (0 to 11). */
+    /** Queues a message for player (0 to 11); done() gets NotSent when it cannot be queued. */
     void send(int player, const Catalogue::Message& message, Options options);
     void send(int player, const Catalogue::Message& message) { send(player, message, Options()); }
     /** Queues a message for every player but the host: 1 to PlayerCount - 1. */
@@ -76,6 +85,10 @@ public:
     bool isBehind(int player) const;
     /** Brings a behind player back now instead of after the pause. */
     void bringBackNow(int player);
+    /** The player spoke to this copy itself (asked for the setup, answered a check). */
+    void noteHeardFrom(int player);
+    /** Whether the player answers on port 6713 (false: only on the ordinary ports). */
+    void setAnswersSetupChannel(int player, bool answers);
 
 signals:
     void statusChanged(int player);
@@ -84,9 +97,16 @@ signals:
 
 private:
     struct Link;
+    struct Owed
+    {
+        Catalogue::Message message;
+        std::function<void(const MessageSend::Outcome&)> done;
+    };
     Link& link(int player);
     bool managed(int player) const;
     void setState(int player, State state);
+    void queue(int player, const Catalogue::Message& message, Options options);
+    void owe(int player, Owed owed);
     void delivered(int player);
     void failed(int player, const MessageSend::Outcome& outcome);
     void drained(int player);

@@ -45,7 +45,7 @@ QString GameCopy::listen()
 {
     mChannels->applySenderPolicies();
     const QString unboundNote = mChannels->listen();
-    mSync->catchUp();
+    mSync->start();
     return unboundNote;
 }
 
@@ -70,7 +70,6 @@ void GameCopy::startNetworkGame()
     if (count == 0) return;
     // The host's own copy first; it starts on its own "Go" like every other.
     Delivery::Options toHost;
-    toHost.mustArrive = true;
     toHost.done = [this, count](const MessageSend::Outcome& outcome) {
         if (!outcome.ok()) {
             mSession->log(QStringLiteral("The start did not reach this copy (") + outcome.reason() +
@@ -81,18 +80,31 @@ void GameCopy::startNetworkGame()
                 mSession->log(QStringLiteral("The game could not start here: ") + error.text());
             }
         }
-        for (int p = 1; p < count; ++p) {
-            Delivery::Options toPlayer;
-            toPlayer.mustArrive = true;
-            toPlayer.done = [this, p](const MessageSend::Outcome& result) {
-                if (!result.ok())
-                    mSession->log(mSession->playerText(p) + QStringLiteral(" did not get the start: ") +
-                                  result.reason() + u'.');
-            };
-            mDelivery->send(p, Catalogue::start(), toPlayer);
-        }
+        for (int p = 1; p < count; ++p)
+            sendStart(p);
     };
     mDelivery->send(0, Catalogue::start(), toHost);
+}
+
+void GameCopy::sendStart(int player)
+{
+    // Kept for a player that misses it, and sent right behind the whole setup once it is back.
+    Delivery::Options options;
+    options.mustArrive = true;
+    options.done = [this, player](const MessageSend::Outcome& outcome) {
+        bool& missed = mMissedStart[static_cast<size_t>(player)];
+        if (!outcome.ok() && !missed) {
+            missed = true;
+            mSession->log(mSession->playerText(player) + QStringLiteral(" did not get the start: ") +
+                          outcome.reason() + u'.');
+            emit playerStatusChanged(player);
+        } else if (outcome.ok() && missed) {
+            missed = false;
+            mSession->log(mSession->playerText(player) + QStringLiteral(" got the start."));
+            emit playerStatusChanged(player);
+        }
+    };
+    mDelivery->send(player, Catalogue::start(), options);
 }
 
 void GameCopy::checkPlayers()
@@ -113,7 +125,10 @@ QString GameCopy::stateText(int player) const
     QString text;
     switch (status.state) {
     case Delivery::State::InStep:
-        text = mSession->isHost() ? QStringLiteral("in step") : QStringLiteral("reachable");
+        if (!status.heardFrom)
+            text = QStringLiteral("not heard from yet");
+        else
+            text = mSession->isHost() ? QStringLiteral("in step") : QStringLiteral("reachable");
         break;
     case Delivery::State::Sending:
         text = QStringLiteral("sending (%1 waiting)").arg(status.pending);
@@ -130,5 +145,6 @@ QString GameCopy::stateText(int player) const
         break;
     }
     if (status.noSetupChannel) text += QStringLiteral("; no answer on port 6713 (not this program)");
+    if (mMissedStart[static_cast<size_t>(player)]) text += QStringLiteral("; missed the start");
     return text;
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 class Broadcaster;
 class ChannelSet;
@@ -42,7 +43,11 @@ public:
 
     /** Sends a chat line to every player, this copy included; raises QuillError for a line too long. */
     void sendChat(const QString& text);
-    /** The host's start: "Go" to its own copy first, then to every player at once. */
+    /**
+     * The host's start: "Go" to its own copy first, then to every player at
+     * once. A player that misses it gets it right after the whole setup as
+     * soon as it is back, for as long as this copy runs.
+     */
     void startNetworkGame();
     /** The host asks every player for its setup and reports in the chat view. */
     void checkPlayers();
@@ -58,9 +63,12 @@ signals:
     void playerUnreachable(int player, const QString& reason);
 
 private:
+    void sendStart(int player);
+
     GameSession* mSession;
     ChannelSet* mChannels;
     Delivery* mDelivery;
     Broadcaster* mBroadcaster;
     SetupSync* mSync;
+    std::array<bool, 12> mMissedStart{};
 };

@@ -39,6 +39,15 @@ SetupSync::SetupSync(GameSession& session, Delivery& delivery, Broadcaster& broa
     connect(&mCheckDeadline, &QTimer::timeout, this, &SetupSync::finishCheck);
 }
 
+void SetupSync::start()
+{
+    QStringList addresses;
+    for (int p = 0; p < mSession.playerCount(); ++p)
+        addresses.append(mSession.playerAddress(p));
+    mHosts.setPlayers(addresses);
+    catchUp();
+}
+
 void SetupSync::catchUp()
 {
     if (!mSession.isPlayer()) return;
@@ -82,21 +91,18 @@ int SetupSync::senderIndex(const QByteArray& index, const QHostAddress& peer, co
     bool ok = false;
     const int player = index.toInt(&ok);
     if (!ok || player < 1 || player >= mSession.playerCount()) return -1;
+    // Only from the player's own address, names resolved: nobody speaks for another.
+    if (mHosts.isAt(player, peer)) return player;
     bool v4 = false;
     const QHostAddress sender(peer.toIPv4Address(&v4));
-    const auto at = [&](int p) { return v4 && QHostAddress(mSession.playerAddress(p)) == sender; };
-    if (at(player)) return player;
-    // A player known by a host name: accepted unless the sender is another player by its address.
-    if (QHostAddress named; !named.setAddress(mSession.playerAddress(player))) {
-        bool another = false;
-        for (int p = 1; p < mSession.playerCount(); ++p)
-            another = another || (p != player && at(p));
-        if (!another) return player;
+    QString whose = QStringLiteral("not at that address.");
+    for (int p = 0; p < mSession.playerCount(); ++p) {
+        if (p != player && mHosts.isAt(p, peer)) whose = QStringLiteral("another player.");
     }
-    // Another player's address: nobody speaks for another.
+    if (!mHosts.isKnown(player)) whose = QStringLiteral("whose address is not resolved yet.");
     mSession.log(QStringLiteral("Ignored ") + what + QStringLiteral(" from ") +
                  (v4 ? sender : peer).toString() + QStringLiteral(" on port 6713: it named ") +
-                 mSession.playerText(player) + QStringLiteral(", another player."));
+                 mSession.playerText(player) + QStringLiteral(", ") + whose);
     return -1;
 }
 
@@ -104,6 +110,9 @@ void SetupSync::answerAsk(const QByteArray& msg, const QHostAddress& peer)
 {
     const int player = senderIndex(msg, peer, QStringLiteral("a request for the setup"));
     if (player < 0) return;
+    // It speaks this channel, and it is there.
+    mDelivery.noteHeardFrom(player);
+    mDelivery.setAnswersSetupChannel(player, true);
     // A player the host had given up on asks itself: it is back.
     if (mDelivery.isBehind(player)) {
         mDelivery.bringBackNow(player);
@@ -152,6 +161,8 @@ void SetupSync::checkPlayers()
         mCheck.push_back(Answer{p});
     // Each answer is reported as it comes, the silent ones when the wait ends.
     for (int p = 1; p < mSession.playerCount(); ++p) {
+        // Known not to answer on 6713: its queue is not held up by asking there.
+        if (mDelivery.status(p).noSetupChannel) continue;
         mDelivery.send(p, {Catalogue::Setup, AskForCheck, QByteArray()},
                        onSetupChannel([this, p](const MessageSend::Outcome& outcome) {
                            auto it = std::find_if(mCheck.begin(), mCheck.end(),
@@ -172,6 +183,8 @@ void SetupSync::takePlayerSetup(const QByteArray& msg, const QHostAddress& peer)
     if (blank < 0) return;
     const int player = senderIndex(msg.left(blank), peer, QStringLiteral("an answer to the check"));
     if (player < 0) return;
+    mDelivery.noteHeardFrom(player);
+    mDelivery.setAnswersSetupChannel(player, true);
     // Only from a player that was asked, and only once.
     auto it = std::find_if(mCheck.begin(), mCheck.end(), [&](const Answer& a) { return a.player == player; });
     if (it == mCheck.end() || it->answered) return;
@@ -219,29 +232,46 @@ void SetupSync::sendWholeSetup()
 
 void SetupSync::sendSetupTo(int player, bool noteReplay)
 {
+    if (mDelivery.status(player).noSetupChannel) {
+        replay(player, noteReplay);
+        return;
+    }
     mSetupPending[static_cast<size_t>(player)] = true;
     mDelivery.send(player, {Catalogue::Setup, SetupFollows, Setup::encode(mSession.gameData())},
                    onSetupChannel([this, player, noteReplay](const MessageSend::Outcome& outcome) {
                        mSetupPending[static_cast<size_t>(player)] = false;
                        mSetupSentAt[static_cast<size_t>(player)] = QDateTime::currentMSecsSinceEpoch();
-                       if (outcome.failure != MessageSend::Failure::Refused) return;
-                       // Not this program's channel there: the ordinary messages.
-                       replay(player);
-                       if (noteReplay)
-                           mSession.log(QStringLiteral("Sent ") + mSession.playerText(player) +
-                                        QStringLiteral(" the setup through the ordinary messages; the number "
-                                                       "of teams (") +
-                                        QString::number(mSession.gameData().usedTeamCount()) +
-                                        QStringLiteral(") and who controls each human team could not be sent "
-                                                       "that way."));
+                       if (outcome.ok()) {
+                           mDelivery.setAnswersSetupChannel(player, true);
+                           return;
+                       }
+                       // Dropped behind another failure: the player is behind and gets the catch-up.
+                       if (outcome.failure == MessageSend::Failure::NotSent) return;
+                       // Refused, silent or dropped on 6713: the ordinary messages, at once.
+                       replay(player, noteReplay);
                    }));
     // The setup leaves the player's team as it was: the team the host's changes are for comes right after
     // it, before any change made meanwhile.
     mDelivery.send(player, teamChosen(mBroadcaster.announcedTeam()));
 }
 
-void SetupSync::replay(int player)
+void SetupSync::replay(int player, bool noteReplay)
 {
-    for (const Message& message : Catalogue::replay(mSession.gameData(), mBroadcaster.announcedTeam()))
-        mDelivery.send(player, message);
+    bool first = true;
+    for (const Message& message : Catalogue::replay(mSession.gameData(), mBroadcaster.announcedTeam())) {
+        Delivery::Options options;
+        if (first) {
+            // It answers on the ordinary ports: a failed 6713 was that channel alone.
+            options.done = [this, player](const MessageSend::Outcome& outcome) {
+                if (outcome.ok()) mDelivery.setAnswersSetupChannel(player, false);
+            };
+            first = false;
+        }
+        mDelivery.send(player, message, std::move(options));
+    }
+    if (noteReplay)
+        mSession.log(QStringLiteral("Sent ") + mSession.playerText(player) +
+                     QStringLiteral(" the setup through the ordinary messages; the number of teams (") +
+                     QString::number(mSession.gameData().usedTeamCount()) +
+                     QStringLiteral(") and who controls each human team could not be sent that way."));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/playerhosts.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -39,13 +41,17 @@ public:
 
     SetupSync(GameSession& session, Delivery& delivery, Broadcaster& broadcaster, QObject* parent = nullptr);
 
-    /** A player's copy: asks the host for the setup (in the background, bounded). */
-    void catchUp();
+    /** Once the role is decided: resolves the players' names; a player's copy asks the host for the setup. */
+    void start();
     /** The host: asks every player for its setup; the report follows in the chat view. */
     void checkPlayers();
     /** The host: sends the whole setup to every player; reports in the chat view. */
     void sendWholeSetup();
-    /** The host: queues the whole setup for one player (6713, or the ordinary messages). */
+    /**
+     * The host: queues the whole setup for one player: on 6713, falling back
+     * to the ordinary messages when that fails, or straight through those for
+     * a player that does not answer on 6713.
+     */
     void sendSetupTo(int player, bool noteReplay);
 
     /** A message of port 6713 from the address peer. */
@@ -63,6 +69,7 @@ private:
         bool answered = false;
     };
 
+    void catchUp();
     void askHost();
     void answerCheck();
     void answerAsk(const QByteArray& msg, const QHostAddress& peer);
@@ -72,11 +79,12 @@ private:
     int senderIndex(const QByteArray& index, const QHostAddress& peer, const QString& what);
     void finishCheck();
     /** Queues the setup through the ordinary messages, for one player. */
-    void replay(int player);
+    void replay(int player, bool noteReplay);
 
     GameSession& mSession;
     Delivery& mDelivery;
     Broadcaster& mBroadcaster;
+    PlayerHosts mHosts;
     QTimer mRetry;
     int mTries = 0;
     bool mCaughtUp = false;

@@ -20,11 +20,13 @@ const QString ConnectFailed = QStringLiteral("Connection Failed");
 const QString ReadAborted = QStringLiteral("Socket readln aborted");
 const QString SendAborted = QStringLiteral("Socket send aborted");
 const QString TooManyRedirects = QStringLiteral("Too many redirections");
+const QString HeaderTooLong = QStringLiteral("The answer's header is longer than 1 MiB");
+const QString TookTooLong = QStringLiteral("The server took too long to answer");
 
 // A line longer than this is taken as a line of its own, so a server that
 // never ends its line cannot fill the memory.
 constexpr qint64 MaxLine = 65536;
-// The header lines kept of one answer.
+// The header of one answer; a longer one fails the request.
 constexpr qint64 MaxHeaderText = 1 << 20;
 
 bool isRedirect(int status)
@@ -65,6 +67,7 @@ struct HttpClient::Private
     QTcpSocket* socket = nullptr; // of the transfer under way
     bool inConnectCall = false;   // its errors are taken when connectToHost returns
     QTimer timer;                 // bounds each wait on the server
+    QTimer deadline;              // bounds the whole request
     QByteArray headerText;
     QByteArray bodyText;
     std::optional<AnswerFile> answer; // the body file of the request's last answer
@@ -77,6 +80,11 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent), d(std::make_unique<Pr
 {
     d->timer.setSingleShot(true);
     connect(&d->timer, &QTimer::timeout, this, &HttpClient::timedOut);
+    d->deadline.setSingleShot(true);
+    connect(&d->deadline, &QTimer::timeout, this, [this] {
+        if (d->step == Private::Step::LookUp) QHostInfo::abortHostLookup(d->lookupId);
+        if (isRunning()) fail(TookTooLong);
+    });
 }
 
 HttpClient::~HttpClient()
@@ -147,6 +155,7 @@ void HttpClient::get(const QString& url)
     if (isRunning()) throw QuillError(QStringLiteral("Already connected"));
     d->redirects = 0;
     d->step = Private::Step::Start; // the request starts once the caller is done
+    if (mDeadline > 0) d->deadline.start(mDeadline);
     QTimer::singleShot(0, this, [this, url] { request(url); });
 }
 
@@ -317,7 +326,9 @@ void HttpClient::takeHeaderLine(const QByteArray& line)
         d->step = Private::Step::Body;
         return;
     }
-    if (d->headerText.size() < MaxHeaderText) d->headerText += line + "\r\n";
+    // Each line restarts the time-out: a header without end must end the request here.
+    if (d->headerText.size() + line.size() + 2 > MaxHeaderText) throw QuillError(HeaderTooLong);
+    d->headerText += line + "\r\n";
     const QString text = QString::fromLatin1(line);
     const QString upper = text.toUpper();
     const auto value = [&](int keyLength) { return text.mid(keyLength).trimmed(); };
@@ -355,6 +366,7 @@ void HttpClient::answered()
         if (mBodyFile.isEmpty()) mBody = QString::fromLatin1(d->bodyText);
         d->answer.reset();
         d->step = Private::Step::Idle;
+        d->deadline.stop();
         emit finished();
         return;
     }
@@ -379,6 +391,7 @@ void HttpClient::fail(const QString& text)
     if (d->answer) d->answer->discard();
     d->answer.reset();
     d->step = Private::Step::Idle;
+    d->deadline.stop();
     emit failed(text);
 }
 

@@ -14,8 +14,9 @@ class QHostInfo;
 // afresh, never through a link) or, without one, in body(); then finished()
 // or failed() says how it ended. A cookie the server sets goes back to that
 // host only, and one holding CR, LF or another control character is not
-// kept. Nothing waits: the socket's signals drive the request, and every
-// silence of the server is bounded by the time-out.
+// kept. Nothing waits: the socket's signals drive the request, every
+// silence of the server is bounded by the time-out, and the whole request
+// (redirects included) by the deadline.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     void setDefaultPort(int port) { mDefaultPort = port; }
     /** ms for the lookup, the connect, the writes, each line and each body block; 0 = no limit. */
     void setTimeOut(int ms) { mTimeOut = ms; }
+    /** ms for the whole request, from get() to its end, however the server trickles; 0 = no limit. */
+    void setDeadline(int ms) { mDeadline = ms; }
     /** The answer's body goes to this file; empty (the default): it is kept as body(). */
     void setBodyFile(const QString& path) { mBodyFile = path; }
     /** Redirects followed before giving up (5). */
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<Private> d;
     int mDefaultPort = 80;
     int mTimeOut = 0;
+    int mDeadline = 60000;
     QString mBodyFile;
     int mMaxRedirects = 5;
     int mStatusCode = 0;
