@@ -22,11 +22,6 @@ QDateTime gameWritten(const QString& folder)
     return info.isFile() ? info.lastModified() : QDateTime();
 }
 
-QString recordedText(const GameFolder::Recorded& recorded)
-{
-    return QStringLiteral("W2Path \"") + recorded.value + QStringLiteral("\" (") + recorded.where + u')';
-}
-
 // A folder given or stored: it runs in the prefix it lies in, else in the usual one.
 Candidate folderCandidate(Source source, const QString& folder, [[maybe_unused]] const Inputs& inputs)
 {
@@ -53,7 +48,8 @@ Candidate registryCandidate(const Inputs& inputs)
     Candidate candidate;
     candidate.source = Source::Registry;
     if (const auto recorded = GameFolder::fromWindowsRegistry(inputs.workingFolder)) {
-        candidate.recorded = recordedText(*recorded);
+        candidate.w2Path = recorded->value;
+        candidate.w2PathKey = recorded->where;
         candidate.folder = recorded->folder;
         candidate.written = gameWritten(candidate.folder);
     }
@@ -72,7 +68,8 @@ Candidate prefixCandidate(const QString& prefix, PrefixFrom from, const QString&
         // "." means the folder the game runs in: unknown for a launcher's prefix.
         const bool relative = recorded->value.size() < 2 || recorded->value.at(1) != u':';
         if (from == PrefixFrom::Launcher && relative) return candidate;
-        candidate.recorded = recordedText(*recorded);
+        candidate.w2Path = recorded->value;
+        candidate.w2PathKey = recorded->where;
         candidate.folder = recorded->folder;
         candidate.written = gameWritten(candidate.folder);
     }
@@ -107,12 +104,18 @@ QString lookedIn(const Candidate& named)
         QStringLiteral(", and no launcher's Wine prefix (Steam, Lutris, Bottles, Heroic, "
                        "PlayOnLinux) holds the game");
 #endif
-    if (named.recorded.isEmpty()) return QStringLiteral("W2Path is not set in ") + in + launchers;
-    return named.recorded + QStringLiteral(" names a drive that ") + in + QStringLiteral(" does not have") +
+    if (named.w2Path.isEmpty()) return QStringLiteral("W2Path is not set in ") + in + launchers;
+    return named.recorded() + QStringLiteral(" names a drive that ") + in + QStringLiteral(" does not have") +
            launchers;
 }
 
 } // namespace
+
+QString Candidate::recorded() const
+{
+    if (w2Path.isEmpty()) return {};
+    return QStringLiteral("W2Path \"") + w2Path + QStringLiteral("\" (") + w2PathKey + u')';
+}
 
 QString Candidate::origin() const
 {
@@ -122,14 +125,14 @@ QString Candidate::origin() const
     case Source::StoredFolder:
         return QStringLiteral("was chosen in the window");
     case Source::Registry:
-        return QStringLiteral("is ") + recorded;
+        return QStringLiteral("is ") + recorded();
     case Source::WinePrefix:
         break;
     }
     QString whose = launcher;
     if (prefixFrom == PrefixFrom::Variable) whose = QStringLiteral("WINEPREFIX");
     if (prefixFrom == PrefixFrom::Default) whose = QStringLiteral("Wine's default");
-    return QStringLiteral("is ") + recorded + QStringLiteral(" in the Wine prefix ") + native(prefix) +
+    return QStringLiteral("is ") + recorded() + QStringLiteral(" in the Wine prefix ") + native(prefix) +
            QStringLiteral(" (") + whose + u')';
 }
 

@@ -27,7 +27,8 @@ struct Candidate
     QString prefix; // the Wine prefix the game runs in; empty on Windows
     PrefixFrom prefixFrom = PrefixFrom::Default;
     QString launcher;  // PrefixFrom::Launcher: whose prefix it is ("Steam", "Lutris", ...)
-    QString recorded;  // W2Path as read, with its key: W2Path "C:\Games\Worms2" (<key>); empty when unset
+    QString w2Path;    // W2Path as read ("C:\Games\Worms2"); empty when it is not set
+    QString w2PathKey; // the key it was read from, for messages
     QDateTime written; // when data/game.dat was last written; invalid when the folder has none
 
     /**
@@ -36,6 +37,8 @@ struct Candidate
      * prefix <path> (Steam's)".
      */
     QString origin() const;
+    /** W2Path "C:\Games\Worms2" (<key>); empty when it is not set. */
+    QString recorded() const;
     /** "The game folder <folder> <origin>." */
     QString sentence() const;
     bool holdsGame() const { return written.isValid(); }

@@ -63,9 +63,8 @@ QString forgetHint()
 Finding checkStored(const QString& stored)
 {
     if (stored.isEmpty())
-        return ok(QStringLiteral("no game folder is stored (\"") +
-                  QStringLiteral("Choose the Game Folder...") +
-                  QStringLiteral("\" in the window stores one)"));
+        return ok(QStringLiteral("no game folder is stored (\"Choose the Game Folder...\" in the window "
+                                 "stores one)"));
     if (!QFileInfo(GameFile::pathFor(stored)).isFile())
         return ok(QStringLiteral("the stored game folder ") + native(stored) +
                   QStringLiteral(" no longer holds data/game.dat, so it is passed over (") + forgetHint() +
@@ -143,7 +142,7 @@ Finding checkPrefix(const GameSearch::Candidate& game, const QProcessEnvironment
 }
 #endif
 
-Finding checkW2Path(const GameSearch::Candidate& game, [[maybe_unused]] const Inputs& inputs)
+Finding checkW2Path(const GameSearch::Candidate& game)
 {
     switch (game.source) {
     case GameSearch::Source::GameDirOption:
@@ -169,16 +168,14 @@ Finding checkW2Path(const GameSearch::Candidate& game, [[maybe_unused]] const In
                        "/d 'C:\\Games\\Worms2' /f`, or choose its folder in the window, or start quillmark "
                        "with --game-dir");
 #endif
-    if (game.recorded.isEmpty())
+    if (game.w2Path.isEmpty())
         return problem(QStringLiteral("W2Path is not set (not in ") + lookedIn + u')', record);
-    if (game.folder.isEmpty()) {
-        const qsizetype quote = game.recorded.indexOf(u'"');
-        const QString drive = game.recorded.mid(quote + 1, 2).toLower();
-        return problem(game.recorded + QStringLiteral(" names a drive the prefix does not have"),
-                       QStringLiteral("add the drive with winecfg (Drives), or link dosdevices/") + drive +
+    if (game.folder.isEmpty())
+        return problem(game.recorded() + QStringLiteral(" names a drive the prefix does not have"),
+                       QStringLiteral("add the drive with winecfg (Drives), or link dosdevices/") +
+                           game.w2Path.left(2).toLower() +
                            QStringLiteral(" to its folder, or correct W2Path"));
-    }
-    return ok(game.recorded + QStringLiteral(" is the folder ") + native(game.folder));
+    return ok(game.recorded() + QStringLiteral(" is the folder ") + native(game.folder));
 }
 
 Finding checkFolder(const std::optional<QString>& folder)
@@ -355,7 +352,7 @@ Report run(const Inputs& inputs)
 #ifndef Q_OS_WIN
     findings.append(checkPrefix(game, inputs.environment));
 #endif
-    findings.append(checkW2Path(game, inputs));
+    findings.append(checkW2Path(game));
     const std::optional<QString> folder =
         game.folder.isEmpty() ? std::nullopt : std::optional<QString>(game.folder);
     findings.append(checkFolder(folder));
