@@ -28,10 +28,12 @@ Finding problem(const QString& text, const QString& fix)
     return {false, text, fix};
 }
 
+#ifndef Q_OS_WIN
 QString quoted(const QString& text)
 {
     return u'"' + text + u'"';
 }
+#endif
 
 QString native(const QString& path)
 {
