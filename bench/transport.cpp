@@ -9,15 +9,24 @@
 // quillmark's messages per second over the raw peer's, quillmark's fan-out
 // time over the raw peer's, and the time until the other 10 players hold a
 // change with one silent over the healthy fan-out's time.
+//
+// Every thread of the process runs on one CPU, the same for both sides. On
+// a virtual machine a wake-up of a thread on the other CPU costs tens of
+// microseconds (the other virtual CPU has to be woken from its idle state),
+// so two threads that land on different CPUs measure the hypervisor, not the
+// exchange: left to the scheduler, the raw peer's two threads took about
+// 23 us a message on one CPU and 65 us on two, and which one a run got
+// decided its figure. The rounds alternate which side goes first, and each
+// side's figure is the median of its rounds.
 #include "core/game/demogame.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
-#include "support/messageclient.h"
 #include "core/net/messageserver.h"
 #include "core/net/senderpolicy.h"
 #include "core/session/catalogue.h"
 #include "core/session/delivery.h"
 #include "core/session/gamesession.h"
+#include "support/messageclient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +40,7 @@
 #include <cstdlib>
 #include <memory>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -187,11 +197,32 @@ struct Stats
     double p99 = 0;
 };
 
-Stats summarise(std::vector<double> samples, double totalSeconds)
+// Keeps this thread and every thread made after it on the CPU it runs on now; returns that CPU.
+int stayOnThisCpu()
+{
+    const int cpu = sched_getcpu();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (cpu >= 0) CPU_SET(cpu, &set);
+    if (cpu < 0 || sched_setaffinity(0, sizeof set, &set) != 0) {
+        std::fprintf(stderr, "cannot keep the benchmark on one CPU\n");
+        std::exit(1);
+    }
+    return cpu;
+}
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+// roundSeconds: the time of each round of perRound messages.
+Stats summarise(std::vector<double> samples, const std::vector<double>& roundSeconds, int perRound)
 {
     std::sort(samples.begin(), samples.end());
     Stats s;
-    s.perSecond = static_cast<double>(samples.size()) / totalSeconds;
+    s.perSecond = perRound / median(roundSeconds);
     s.median = samples[samples.size() / 2];
     s.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
     return s;
@@ -219,6 +250,8 @@ void drain(const std::atomic<int>& received, int expected)
 
 int main(int argc, char** argv)
 {
+    // Before any thread is made (Qt's network thread, the raw servers): they all inherit it.
+    const int cpu = stayOnThisCpu();
     QCoreApplication app(argc, argv);
     const int rounds = 100; // short blocks, alternating, so both sides meet the same machine load
     const int perRound = argc > 1 ? std::max(10, std::atoi(argv[1])) : 20;
@@ -255,8 +288,7 @@ int main(int argc, char** argv)
         client.send(Message);
         rawSend(player(0), RawPort, wire);
     }
-    std::vector<double> quillSamples, rawSamples;
-    double quillSeconds = 0, rawSeconds = 0;
+    std::vector<double> quillSamples, rawSamples, quillRounds, rawRounds;
     if (!only.isEmpty()) {
         for (int i = 0; i < rounds * perRound; ++i) {
             if (only == "raw") {
@@ -271,31 +303,40 @@ int main(int argc, char** argv)
     // Each pair of rounds gives one ratio; their median is the throughput
     // ratio, so a burst of load from elsewhere on the machine moves it little.
     std::vector<double> roundRatios;
-    for (int round = 0; round < rounds; ++round) {
-        const auto quillStart = Clock::now();
+    const auto quillRound = [&](int round) {
+        const auto start = Clock::now();
         for (int i = 0; i < perRound; ++i) {
             const auto t = Clock::now();
             client.send(Message);
             quillSamples.push_back(microseconds(Clock::now() - t));
         }
-        const double quillRound = microseconds(Clock::now() - quillStart) / 1e6;
-        quillSeconds += quillRound;
+        // Until the window has taken them all: a message costs its handling too.
         drain(received, 50 + (round + 1) * perRound);
-
-        const auto rawStart = Clock::now();
+        quillRounds.push_back(microseconds(Clock::now() - start) / 1e6);
+    };
+    const auto rawRound = [&] {
+        const auto start = Clock::now();
         for (int i = 0; i < perRound; ++i) {
             const auto t = Clock::now();
             rawSend(player(0), RawPort, wire);
             rawSamples.push_back(microseconds(Clock::now() - t));
         }
-        const double rawRound = microseconds(Clock::now() - rawStart) / 1e6;
-        rawSeconds += rawRound;
-        roundRatios.push_back(rawRound / quillRound);
+        rawRounds.push_back(microseconds(Clock::now() - start) / 1e6);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        // Each side goes first in every other pair: neither always meets the other's leftovers.
+        if (round % 2 == 0) {
+            quillRound(round);
+            rawRound();
+        } else {
+            rawRound();
+            quillRound(round);
+        }
+        roundRatios.push_back(rawRounds.back() / quillRounds.back());
     }
-    std::sort(roundRatios.begin(), roundRatios.end());
-    const double throughputRatio = roundRatios[roundRatios.size() / 2];
-    const Stats quill = summarise(quillSamples, quillSeconds);
-    const Stats raw = summarise(rawSamples, rawSeconds);
+    const double throughputRatio = median(roundRatios);
+    const Stats quill = summarise(quillSamples, quillRounds, perRound);
+    const Stats raw = summarise(rawSamples, rawRounds, perRound);
 
     // --- One message to 11 players, as the window sends it, and with one of them silent ---
     // The host's session: a network game of the host and the 11 players.
@@ -341,16 +382,14 @@ int main(int argc, char** argv)
             rawSend(player(p), RawFanoutPort, wire);
         rawFanout.push_back(microseconds(Clock::now() - t));
     }
-    const auto median = [](std::vector<double>& samples) {
-        std::sort(samples.begin(), samples.end());
-        return samples[samples.size() / 2];
-    };
     const double quillFan = median(quillFanout);
     const double rawFan = median(rawFanout);
     const double silentFan = median(silentFanout);
 
-    std::printf("transport: %d messages per side, %zu-byte exchange on loopback\n", rounds * perRound,
-                static_cast<size_t>(wire.size()) + MessageFraming::AcknowledgementSize);
+    std::printf("transport: %d messages per side in %d alternating rounds, %zu-byte exchange on loopback, "
+                "all threads on CPU %d\n",
+                rounds * perRound, rounds,
+                static_cast<size_t>(wire.size()) + MessageFraming::AcknowledgementSize, cpu);
     std::printf("%-12s %12s %12s %12s\n", "", "msgs/s", "median us", "p99 us");
     std::printf("%-12s %12.0f %12.1f %12.1f\n", "quillmark", quill.perSecond, quill.median, quill.p99);
     std::printf("%-12s %12.0f %12.1f %12.1f\n", "raw socket", raw.perSecond, raw.median, raw.p99);

@@ -79,6 +79,7 @@ private slots:
     void panelRollsDownAndUp();
     void releasedOutsideRunsNoClick_data();
     void releasedOutsideRunsNoClick();
+    void linksWithoutAddressesOpenNothing();
     void linksOpenTheirPages();
     void menuOpensTheWindows();
 
@@ -110,7 +111,8 @@ void TestAbout::init()
 void TestAbout::cleanup()
 {
     mWindow.reset();
-    Platform::ownSettings()->remove(QStringLiteral("ForumHost"));
+    for (const char* key : {"ForumHost", "ForumAddress", "ProgramPage", "AuthorPage"})
+        Platform::ownSettings()->remove(QString::fromLatin1(key));
 }
 
 void TestAbout::panelRollsDownAndUp()
@@ -170,25 +172,81 @@ void TestAbout::releasedOutsideRunsNoClick()
     QVERIFY(!control<QMenu>(w, "schemepop")->isVisible());
 }
 
-void TestAbout::linksOpenTheirPages()
+// The program has no web pages of its own: each link says which setting
+// holds its address, and opens nothing.
+void TestAbout::linksWithoutAddressesOpenNothing()
 {
     MainWindow* w = mWindow.get();
     QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
+    // The link names the setting; its hint says the whole.
+    QCOMPARE(control<QLabel>(w, "ad")->text(), u"ProgramPage not set"_qs);
+    QCOMPARE(control<QLabel>(w, "ad")->toolTip(), u"No program page is set (setting ProgramPage)"_qs);
+    QCOMPARE(control<QLabel>(w, "Label12")->text(), u"AuthorPage not set"_qs);
+    QCOMPARE(control<QLabel>(w, "Label12")->toolTip(), u"No author page is set (setting AuthorPage)"_qs);
+    QTest::mouseClick(control<QLabel>(w, "ad"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(w, "Label12"), Qt::LeftButton);
+    for (const char* link : {"ad", "Label12"}) {
+        QLabel* label = control<QLabel>(w, link);
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                 link); // one line, whole
+        QCOMPARE(label->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The help forum's entry is disabled and says why, in the window's status line.
+    QTest::mouseClick(control<ImageButton>(w, "goback"), Qt::LeftButton);
+    QTest::mouseClick(control<ImageButton>(w, "reg"), Qt::LeftButton);
+    auto* helpForum = control<QAction>(w, "GotoHelpForum1");
+    QVERIFY(!helpForum->isEnabled());
+    QCOMPARE(helpForum->statusTip(), u"No forum address is set (setting ForumHost)"_qs);
+    control<QMenu>(w, "regpop")->close();
+
+    // So does the comment form's link to the forum.
+    control<QAction>(w, "MakeCommentSuggestionBugReportetc1")->trigger();
+    auto* bugrep = w->findChild<CommentWindow*>();
+    QVERIFY(bugrep && bugrep->isVisible());
+    QCOMPARE(control<QLabel>(bugrep, "Label1")->text(),
+             u"No forum address is set (setting ForumAddress or ForumHost)"_qs);
+    QTest::mouseClick(control<QLabel>(bugrep, "Label1"), Qt::LeftButton);
+    bugrep->close();
+    QVERIFY(mPages.opened.isEmpty());
+}
+
+void TestAbout::linksOpenTheirPages()
+{
+    auto settings = Platform::ownSettings();
+    settings->setValue(QStringLiteral("ForumHost"), QStringLiteral("forum.quillmark.test"));
+    settings->setValue(QStringLiteral("AuthorPage"), QStringLiteral("http://author.test/home/"));
+    settings.reset();
+    mWindow = TestSupport::openWindow(mGame.path(), Listen, u"Scorch"_qs);
+    MainWindow* w = mWindow.get();
+    QTest::mouseClick(control<ImageButton>(w, "about"), Qt::LeftButton);
+    // The program's page is on the forum host unless set on its own.
+    QCOMPARE(control<QLabel>(w, "ad")->text(), u"http://forum.quillmark.test/vorn/"_qs);
+    QCOMPARE(control<QLabel>(w, "Label12")->text(), u"http://author.test/home/"_qs);
     QTest::mouseClick(control<QLabel>(w, "ad"), Qt::LeftButton);
     QTest::mouseClick(control<QLabel>(w, "Label12"), Qt::LeftButton);
     QCOMPARE(mPages.opened.size(), 2);
     QCOMPARE(mPages.opened[0].toString(), control<QLabel>(w, "ad")->text());
     QCOMPARE(mPages.opened[1].toString(), control<QLabel>(w, "Label12")->text());
-    for (const QUrl& page : std::as_const(mPages.opened))
-        QVERIFY2(page.host().endsWith(u".example.org"_qs) || page.host().endsWith(u".example.net"_qs),
-                 qPrintable(page.toString()));
+    QCOMPARE(control<QLabel>(w, "ad")->cursor().shape(), Qt::PointingHandCursor);
 
     // The help forum's board, on the forum host of the settings.
-    Platform::ownSettings()->setValue(QStringLiteral("ForumHost"), QStringLiteral("forum.example.com"));
-    control<QAction>(w, "GotoHelpForum1")->trigger();
+    auto* helpForum = control<QAction>(w, "GotoHelpForum1");
+    QVERIFY(helpForum->isEnabled());
+    helpForum->trigger();
     QCOMPARE(mPages.opened.size(), 3);
     QCOMPARE(mPages.opened[2].toString(),
-             u"http://forum.example.com/forums/forumdisplay.php?s=&forumid=27"_qs);
+             u"http://forum.quillmark.test/forums/forumdisplay.php?s=&forumid=27"_qs);
+
+    // The comment form's link opens the forum's front page.
+    control<QAction>(w, "MakeCommentSuggestionBugReportetc1")->trigger();
+    auto* bugrep = w->findChild<CommentWindow*>();
+    QVERIFY(bugrep && bugrep->isVisible());
+    QTest::mouseClick(control<QLabel>(bugrep, "Label1"), Qt::LeftButton);
+    QCOMPARE(mPages.opened.size(), 4);
+    QCOMPARE(mPages.opened[3].toString(), u"http://forum.quillmark.test/"_qs);
+    QVERIFY(control<QLabel>(bugrep, "Label1")->text().contains(mPages.opened[3].toString()));
+    bugrep->close();
 }
 
 void TestAbout::menuOpensTheWindows()
@@ -219,9 +277,6 @@ void TestAbout::menuOpensTheWindows()
     QVERIFY(bugrep && bugrep->isVisible());
     QVERIFY(bugrep->isModal());
     QCOMPARE(control<QLineEdit>(bugrep, "yourname")->text(), u"Scorch"_qs);
-    QTest::mouseClick(control<QLabel>(bugrep, "Label1"), Qt::LeftButton);
-    QCOMPARE(mPages.opened.size(), 1);
-    QVERIFY(control<QLabel>(bugrep, "Label1")->text().contains(mPages.opened[0].toString()));
     bugrep->close();
 }
 

@@ -36,30 +36,6 @@ const QStringList Addresses = {QStringLiteral("127.0.27.1"), QStringLiteral("127
                                QStringLiteral("127.0.27.3"), QStringLiteral("127.0.27.4")};
 const char* const OptionBoxes[] = {"Gravity", "Friction", "Boobys", "Ropeswings", "Mineac", "Girdres"};
 
-// Notes every control of one window that becomes disabled, and every modal window.
-class Watcher : public QObject
-{
-public:
-    explicit Watcher(QWidget* window) : mWindow(window) { qApp->installEventFilter(this); }
-    ~Watcher() override { qApp->removeEventFilter(this); }
-    QStringList disabled;
-    int modal = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && event->type() == QEvent::EnabledChange && widget->window() == mWindow &&
-            !widget->isEnabled())
-            disabled << widget->objectName();
-        if (QApplication::activeModalWidget()) ++modal;
-        return false;
-    }
-
-private:
-    QWidget* mWindow;
-};
-
 } // namespace
 
 class TestGameUnderFaults : public QObject
@@ -123,7 +99,9 @@ class TestGameUnderFaults : public QObject
     // Every copy started once, each with the host's game.
     void checkEveryoneStartedInStep()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(started().size(), 4, 90000);
+        // (Qt Test's own retrying waits three times as long before it reports.)
+        QVERIFY2(QTest::qWaitFor([this] { return started().size() >= 4; }, 60000),
+                 qPrintable(QStringLiteral("started: %1").arg(started().size())));
         QList<int> copies = started();
         std::sort(copies.begin(), copies.end());
         QCOMPARE(copies, (QList<int>{0, 1, 2, 3}));
@@ -219,6 +197,14 @@ private slots:
 
     void cleanup()
     {
+        if (QTest::currentTestFailed()) {
+            // What each copy saw, to tell why.
+            if (mHost)
+                qInfo("host:\n%s", qPrintable(control<QPlainTextEdit>(mHost, "Memo1")->toPlainText()));
+            for (int j = 1; j < 4; ++j)
+                qInfo("player %d:\n%s", j,
+                      TestSupport::readFile(mDir.filePath(QStringLiteral("transcript%1.txt").arg(j))).constData());
+        }
         for (QProcess*& process : mPlayers) {
             if (!process) continue;
             ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
@@ -236,7 +222,7 @@ private slots:
     {
         TestSupport::Random random;
         openGame();
-        Watcher watcher(mHost.get());
+        TestSupport::HoldUpWatcher watcher(mHost.get());
 
         // Where in the run each fault comes: a short stop, one past the acknowledgement's bound, a crash
         // and a start again, then a few more of any kind.

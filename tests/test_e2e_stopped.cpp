@@ -30,30 +30,6 @@ namespace {
 const QStringList Addresses = {QStringLiteral("127.0.17.1"), QStringLiteral("127.0.17.2"),
                                QStringLiteral("127.0.17.3"), QStringLiteral("127.0.17.4")};
 
-// Notes every control of one window that becomes disabled, and every modal window.
-class Watcher : public QObject
-{
-public:
-    explicit Watcher(QWidget* window) : mWindow(window) { qApp->installEventFilter(this); }
-    ~Watcher() override { qApp->removeEventFilter(this); }
-    QStringList disabled;
-    int modal = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && event->type() == QEvent::EnabledChange && widget->window() == mWindow &&
-            !widget->isEnabled())
-            disabled << widget->objectName();
-        if (QApplication::activeModalWidget()) ++modal;
-        return false;
-    }
-
-private:
-    QWidget* mWindow;
-};
-
 } // namespace
 
 class TestStoppedPlayer : public QObject
@@ -101,7 +77,7 @@ private slots:
         auto host = TestSupport::openWindow(folder(0), QHostAddress(Addresses[0]), QStringLiteral("host"));
         host->session().setLauncher(mDir.filePath(QStringLiteral("launcher.sh")));
         QTRY_VERIFY_WITH_TIMEOUT(host->serversStarted(), 10000);
-        Watcher watcher(host.get());
+        TestSupport::HoldUpWatcher watcher(host.get());
 
         signalPlayer(2, SIGSTOP);
 

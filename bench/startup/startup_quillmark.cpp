@@ -3,6 +3,7 @@
 // count. The runner (run.py) measures the wall time to that line.
 #include "core/game/demogame.h"
 #include "gui/mainwindow.h"
+#include "gui/widgets/look.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -70,6 +71,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // As the program starts: its style and fonts first.
+    Look::useProgramStyle();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillmark-bench"));
     StartOptions options;

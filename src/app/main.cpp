@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QStandardPaths>
 #include <cstdio>
 #include <memory>
@@ -46,7 +45,7 @@ int main(int argc, char** argv)
     Look::useProgramStyle();
     QApplication app(argc, argv);
     nameApplication();
-    QApplication::setDesktopFileName(QStringLiteral("org.example.Quillmark"));
+    QApplication::setDesktopFileName(QStringLiteral(QUILLMARK_APP_ID));
 
     // Parsed again: the toolkit has taken its own options (-platform ...) out of the arguments.
     CommandLine::Result command = CommandLine::parse(QApplication::arguments());
@@ -67,8 +66,8 @@ int main(int argc, char** argv)
         }
     }
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/quillmark.png")));
     // Choosing another game folder replaces the window; the one of the moment is kept here.
+    // The window gives the program its icon after its first paint.
     auto window = std::make_unique<MainWindow>(command.options);
     MainWindow::keepCurrent(window);
     window->show();

@@ -175,6 +175,7 @@ int set(const Arguments& args)
 struct Command
 {
     QString name;
+    QString summary;   // what it does, in one line of the whole usage
     QStringList usage; // the forms of the command, after "quillmark-cli "
     QList<Arguments::Option> options;
     std::function<int(const Arguments&)> run;
@@ -184,32 +185,43 @@ const std::vector<Command>& commands()
 {
     static const std::vector<Command> all{
         {QStringLiteral("show"),
+         QStringLiteral("print a game's players, teams and options, as a table or as JSON"),
          {QStringLiteral("show [--json] GAME_DAT")},
          {{QStringLiteral("--json")}},
          show},
         {QStringLiteral("scheme"),
+         QStringLiteral("save a game's weapon stocks and options as a scheme file, or load one"),
          {QStringLiteral("scheme save GAME_DAT SCHEME_FILE"),
           QStringLiteral("scheme load SCHEME_FILE GAME_DAT [--force]")},
          {Force},
          scheme},
-        {QStringLiteral("set"), {QStringLiteral("set GAME_DAT NAME=VALUE ... [--force]")}, {Force}, set},
+        {QStringLiteral("set"),
+         QStringLiteral("set game options by name"),
+         {QStringLiteral("set GAME_DAT NAME=VALUE ... [--force]")},
+         {Force},
+         set},
         {QStringLiteral("demo"),
+         QStringLiteral("write the demo game as GAME_DIR/data/game.dat, offline or networked"),
          {QStringLiteral("demo GAME_DIR [--players ADDRESS,ADDRESS,... --local N] [--force]")},
          {{QStringLiteral("--players"), Takes::Text}, {QStringLiteral("--local"), Takes::Text}, Force},
          demo},
         {QStringLiteral("export"),
+         QStringLiteral("write a game as one JSON document"),
          {QStringLiteral("export GAME_DAT [-o FILE]")},
          {{QStringLiteral("-o"), Takes::Path}},
          SetupCommands::exportGame},
         {QStringLiteral("import"),
+         QStringLiteral("apply a JSON document to a game, checking every value first"),
          {QStringLiteral("import FILE GAME_DAT [--force]")},
          {Force},
          SetupCommands::importGame},
         {QStringLiteral("diff"),
+         QStringLiteral("compare two setups; exit 0 when equal, 1 when they differ"),
          {QStringLiteral("diff A B   (game.dat files or exported JSON documents)")},
          {},
          SetupCommands::diff},
         {QStringLiteral("doctor"),
+         QStringLiteral("check the Wine prefix, the game folder, game.dat, wine and the ports"),
          {QStringLiteral("doctor [--game-dir DIR] [--listen ADDRESS]")},
          {{QStringLiteral("--game-dir"), Takes::Path}, {QStringLiteral("--listen"), Takes::Text}},
          Doctor::run},
@@ -256,6 +268,9 @@ void printFullUsage(std::FILE* to)
         forms += command.usage;
     forms.append(QStringLiteral("--help | --version"));
     printUsage(to, forms);
+    std::fputs("commands:\n", to);
+    for (const Command& command : commands())
+        std::fprintf(to, "  %-8s %s\n", qPrintable(command.name), qPrintable(command.summary));
     std::fputs(qPrintable(notes()), to);
 }
 

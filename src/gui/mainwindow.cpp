@@ -20,6 +20,7 @@
 #include "gui/widgets/controls.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/handler.h"
+#include "gui/widgets/pictures.h"
 #include "gui/windows/changesview.h"
 #include "gui/windows/playersview.h"
 
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QIcon>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -39,6 +41,8 @@ namespace {
 
 constexpr int OfflineWidth = 411;
 constexpr int Height = 376;
+// How long a shown window's first paint is waited for before the work after it runs all the same.
+constexpr int FirstPaintWaitMs = 500;
 
 } // namespace
 
@@ -81,9 +85,41 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
     Accessibility::describeControls(this);
     setTabOrder();
     centre();
-    // The servers start once the event loop runs (after the window is shown when it is),
-    // whether or not it ever paints: minimized, hidden or offscreen it still takes messages.
-    QTimer::singleShot(0, this, [this] { runHandler(this, [this] { startServers(); }); });
+    // Once the event loop runs: a window that is not to paint (never shown, or
+    // minimized) goes on at once, one that paints right after its first paint
+    // (see event()), or after a while if no paint comes, so that it takes
+    // messages whatever its system does with it.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || isMinimized())
+            runAfterFirstPaint();
+        else
+            QTimer::singleShot(FirstPaintWaitMs, this, [this] { runAfterFirstPaint(); });
+    });
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Queued: the paint reaches the screen first.
+    if (event->type() == QEvent::Paint && !mPainted) {
+        mPainted = true;
+        QTimer::singleShot(0, this, [this] { runAfterFirstPaint(); });
+    }
+    return handled;
+}
+
+void MainWindow::runAfterFirstPaint()
+{
+    if (mAfterFirstPaintDone) return;
+    mAfterFirstPaintDone = true;
+    // What the first paint does not need waits for it: the window shows the
+    // loaded game first. Slow start-up work that the window can show without
+    // (looking for the game in further places, say) belongs here too.
+    runHandler(this, [this] { startServers(); });
+    // The program's icon: reading it is more work than the rest of the window's pictures together.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(QIcon(Pictures::get(QStringLiteral("quillmark"), {128, 128})));
+    runHandler(this, [this] { tidyGameFolder(); });
 }
 
 void MainWindow::showEditFrames()
@@ -188,10 +224,7 @@ void MainWindow::runActivationSteps()
     const int local = mSession->localPlayerIndex();
     const QString localAddress = mSession->playerAddress(local);
 
-    const QString gamePath = mSession->gamePath();
-    if (!gamePath.isEmpty() && QDir(gamePath).exists() && !QDir(mSession->schemeFolder()).exists())
-        QDir().mkdir(mSession->schemeFolder());
-    Platform::removeInstallerLeftovers(gamePath);
+    // The scheme folder and the installer's leftovers: after the first paint (tidyGameFolder()).
 
     if (!mSession->playerAddress(0).isEmpty()) {
         QFrame* chat = mChat->frame();
@@ -225,6 +258,14 @@ QString MainWindow::roleText() const
         break;
     }
     return {};
+}
+
+void MainWindow::tidyGameFolder()
+{
+    const QString gamePath = mSession->gamePath();
+    if (!gamePath.isEmpty() && QDir(gamePath).exists() && !QDir(mSession->schemeFolder()).exists())
+        QDir().mkdir(mSession->schemeFolder());
+    Platform::removeInstallerLeftovers(gamePath);
 }
 
 bool MainWindow::serversStarted() const

@@ -74,6 +74,7 @@ signals:
     void replacedBy(MainWindow* successor);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,7 +91,11 @@ private:
     void setTabOrder();
     void showEditFrames();
     void addSetupActions();
+    /** The servers and the work nobody sees, once (right after the first paint, see the constructor). */
+    void runAfterFirstPaint();
     void startServers();
+    /** Makes the scheme folder and removes the installer's leftovers. */
+    void tidyGameFolder();
     void setUpUndo();
     void recordEdits();
     void push(EditCommand* command);
@@ -134,5 +139,7 @@ private:
     GameSearch::Result mLocation;
     QString mNoGameText; // the box of a failed load; empty when the game is loaded
     bool mActivated = false;
+    bool mPainted = false;
+    bool mAfterFirstPaintDone = false;
     bool mClosed = false;
 };

@@ -221,6 +221,26 @@ bool writeLauncher(const QString& path, const QString& record)
 #endif
 }
 
+HoldUpWatcher::HoldUpWatcher(QWidget* window) : mWindow(window)
+{
+    qApp->installEventFilter(this);
+}
+
+HoldUpWatcher::~HoldUpWatcher()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool HoldUpWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && event->type() == QEvent::EnabledChange && widget->window() == mWindow &&
+        !widget->isEnabled())
+        disabled << widget->objectName();
+    if (QApplication::activeModalWidget()) ++modal;
+    return false;
+}
+
 QProcess* startCopy(QObject* parent, const Copy& copy)
 {
     auto* process = new QProcess(parent);

@@ -135,6 +135,22 @@ inline const QString LauncherName = QStringLiteral("launcher.sh");
 /** Writes an executable script at path that appends its argument (the game it starts) to record. */
 bool writeLauncher(const QString& path, const QString& record);
 
+/** Notes every control of one window that becomes disabled, and every modal window, while it lives. */
+class HoldUpWatcher : public QObject
+{
+public:
+    explicit HoldUpWatcher(QWidget* window);
+    ~HoldUpWatcher() override;
+    QStringList disabled;
+    int modal = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* mWindow;
+};
+
 /** How a copy of the program runs as a process of its own. */
 struct Copy
 {

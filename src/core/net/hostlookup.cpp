@@ -37,6 +37,13 @@ void lookUp(const QString& name, QObject* context, Done done)
                           [done = std::move(done)](const QHostInfo& info) { done(info.addresses()); });
 }
 
+QHostAddress plain(const QHostAddress& address)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip) : address;
+}
+
 void setTableForTests(QHash<QString, QList<QHostAddress>> names)
 {
     QMutexLocker lock(&tableMutex());

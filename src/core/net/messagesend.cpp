@@ -5,11 +5,14 @@
 #include "core/net/sendsteps.h"
 #include "core/net/socketerrors.h"
 
+#include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QHostInfo>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
+#include <QTimerEvent>
+#include <algorithm>
 
 namespace {
 
@@ -27,12 +30,16 @@ struct MessageSend::Private
     Limits limits;
 
     Phase phase = Phase::Idle;
-    QTimer timer;
+    // The running phase's time limit. The timer may be due before it (see
+    // arm()): it then runs on to the limit.
+    QDeadlineTimer limit{QDeadlineTimer::Forever};
+    QBasicTimer timer;
+    QDeadlineTimer timerDue{QDeadlineTimer::Forever};
     int lookupId = -1;
     QTcpSocket* socket = nullptr;
     bool connectCalling = false; // inside connectToHost(): an error now is the call's own
+    bool literal = false;        // host is a dotted IPv4 address
     QByteArray wire;
-    qint64 written = 0;
 };
 
 QString MessageSend::Outcome::reason() const
@@ -69,25 +76,33 @@ MessageSend::MessageSend(QString host, quint16 port, QByteArray from, QByteArray
     d->port = port;
     d->from = std::move(from);
     d->message = std::move(message);
-    d->timer.setSingleShot(true);
-    connect(&d->timer, &QTimer::timeout, this, [this] {
-        switch (d->phase) {
-        case Phase::Lookup:
-            QHostInfo::abortHostLookup(d->lookupId);
-            fail(Failure::LookupTimedOut, QStringLiteral("Host Lookup Timed Out"));
-            break;
-        case Phase::Connect:
-            fail(Failure::ConnectTimedOut, QStringLiteral("Connection Timed out"));
-            break;
-        case Phase::Write:
-        case Phase::Acknowledge:
-            fail(Failure::TimedOut, QStringLiteral("Socket send aborted"));
-            break;
-        case Phase::Idle:
-        case Phase::Done:
-            break;
-        }
-    });
+}
+
+void MessageSend::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != d->timer.timerId()) return QObject::timerEvent(event);
+    d->timer.stop();
+    d->timerDue = QDeadlineTimer(QDeadlineTimer::Forever);
+    if (!d->limit.hasExpired()) {
+        runTimerUntil(d->limit);
+        return;
+    }
+    switch (d->phase) {
+    case Phase::Lookup:
+        QHostInfo::abortHostLookup(d->lookupId);
+        fail(Failure::LookupTimedOut, QStringLiteral("Host Lookup Timed Out"));
+        break;
+    case Phase::Connect:
+        fail(Failure::ConnectTimedOut, QStringLiteral("Connection Timed out"));
+        break;
+    case Phase::Write:
+    case Phase::Acknowledge:
+        fail(Failure::TimedOut, QStringLiteral("Socket send aborted"));
+        break;
+    case Phase::Idle:
+    case Phase::Done:
+        break;
+    }
 }
 
 MessageSend::~MessageSend()
@@ -111,10 +126,30 @@ void MessageSend::setLimits(const Limits& limits)
 
 void MessageSend::arm(int ms)
 {
-    if (ms > 0)
-        d->timer.start(ms);
-    else
+    if (ms <= 0) {
+        d->limit = QDeadlineTimer(QDeadlineTimer::Forever);
         d->timer.stop();
+        d->timerDue = QDeadlineTimer(QDeadlineTimer::Forever);
+        return;
+    }
+    d->limit = QDeadlineTimer(ms);
+    // A timer already due no later than the limit is kept: starting a timer
+    // costs more than the rest of a short exchange. So the first one is set
+    // for the shortest limit of the phases to come, and a near peer's
+    // exchange is over before it is due, without a second start.
+    if (d->timer.isActive() && d->timerDue <= d->limit) return;
+    int first = ms;
+    if (d->phase == Phase::Connect) {
+        for (const int later : {d->limits.write, d->limits.acknowledgement})
+            if (later > 0) first = std::min(first, later);
+    }
+    runTimerUntil(QDeadlineTimer(first));
+}
+
+void MessageSend::runTimerUntil(const QDeadlineTimer& due)
+{
+    d->timerDue = due;
+    d->timer.start(static_cast<int>(std::max<qint64>(1, due.remainingTime())), this);
 }
 
 void MessageSend::start()
@@ -129,6 +164,7 @@ void MessageSend::start()
     }
     if (QHostAddress literal;
         literal.setAddress(d->host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
+        d->literal = true;
         connectTo(literal);
         return;
     }
@@ -156,18 +192,9 @@ void MessageSend::connectTo(const QHostAddress& address)
     d->socket = new QTcpSocket(this);
     QTcpSocket* socket = d->socket;
     socket->setProxy(QNetworkProxy::NoProxy);
+    // A peer's close comes as RemoteHostClosedError, before disconnected().
     connect(socket, &QAbstractSocket::errorOccurred, this, &MessageSend::socketError);
-    connect(socket, &QAbstractSocket::disconnected, this,
-            [this] { socketError(QAbstractSocket::RemoteHostClosedError); });
     connect(socket, &QAbstractSocket::connected, this, &MessageSend::connected);
-    connect(socket, &QIODevice::bytesWritten, this, [this](qint64 n) {
-        d->written += n;
-        if (d->phase == Phase::Write && d->written >= d->wire.size()) {
-            d->phase = Phase::Acknowledge;
-            arm(d->limits.acknowledgement);
-            readAcknowledgement();
-        }
-    });
     connect(socket, &QIODevice::readyRead, this, &MessageSend::readAcknowledgement);
 
     if (!d->local.isNull()) {
@@ -180,7 +207,8 @@ void MessageSend::connectTo(const QHostAddress& address)
     }
     arm(d->limits.connect);
     d->connectCalling = true;
-    socket->connectToHost(address, d->port);
+    // The host's own text when it is the address: the address's one would be made from it again.
+    socket->connectToHost(d->literal ? d->host : address.toString(), d->port);
     d->connectCalling = false;
 }
 
@@ -188,10 +216,26 @@ void MessageSend::connected()
 {
     if (d->phase != Phase::Connect) return;
     d->phase = Phase::Write;
-    arm(d->limits.write);
     // Both fields at once: the same bytes as two writes, without a small-segment delay between them.
     d->socket->write(d->wire);
     d->socket->flush();
+    if (d->phase != Phase::Write) return; // the write failed already
+    if (d->socket->bytesToWrite() == 0) {
+        // All with the system at once, as a short message to a near peer mostly is.
+        awaitAcknowledgement();
+        return;
+    }
+    arm(d->limits.write);
+    connect(d->socket, &QIODevice::bytesWritten, this, [this] {
+        if (d->phase == Phase::Write && d->socket->bytesToWrite() == 0) awaitAcknowledgement();
+    });
+}
+
+void MessageSend::awaitAcknowledgement()
+{
+    d->phase = Phase::Acknowledge;
+    arm(d->limits.acknowledgement);
+    readAcknowledgement();
 }
 
 void MessageSend::readAcknowledgement()
@@ -263,6 +307,7 @@ void MessageSend::finishLater(const Outcome& outcome)
     // Never inside start(): the caller gets its answer from the event loop.
     d->phase = Phase::Done;
     d->timer.stop();
+    d->timerDue = QDeadlineTimer(QDeadlineTimer::Forever);
     QMetaObject::invokeMethod(
         this, [this, outcome] { emitFinished(outcome); }, Qt::QueuedConnection);
 }
@@ -272,6 +317,7 @@ void MessageSend::finish(const Outcome& outcome)
     if (d->phase == Phase::Done) return;
     d->phase = Phase::Done;
     d->timer.stop();
+    d->timerDue = QDeadlineTimer(QDeadlineTimer::Forever);
     emitFinished(outcome);
 }
 

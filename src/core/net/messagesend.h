@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -71,10 +72,15 @@ public:
 signals:
     void finished(const MessageSend::Outcome& outcome);
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void arm(int ms);
+    void runTimerUntil(const QDeadlineTimer& due);
     void connectTo(const QHostAddress& address);
     void connected();
+    void awaitAcknowledgement();
     void readAcknowledgement();
     void socketError(QAbstractSocket::SocketError error);
     void fail(Failure failure, const QString& text);

@@ -6,17 +6,6 @@
 #include <QMutexLocker>
 #include <QNetworkInterface>
 
-namespace {
-
-QHostAddress normalised(const QHostAddress& address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : address;
-}
-
-} // namespace
-
 std::shared_ptr<SenderPolicy> SenderPolicy::create(const QStringList& addresses, bool acceptOwnAddresses,
                                                    const QHostAddress& extraOwn, const QString& host,
                                                    bool ownIsHost)
@@ -55,21 +44,21 @@ void SenderPolicy::addAllowed(const QList<QHostAddress>& addresses, bool host)
 {
     QMutexLocker lock(&mMutex);
     for (const QHostAddress& address : addresses) {
-        mAllowed.append(normalised(address));
-        if (host) mHost.append(normalised(address));
+        mAllowed.append(HostLookup::plain(address));
+        if (host) mHost.append(HostLookup::plain(address));
     }
 }
 
 bool SenderPolicy::allows(const QHostAddress& peer) const
 {
-    const QHostAddress address = normalised(peer);
+    const QHostAddress address = HostLookup::plain(peer);
     QMutexLocker lock(&mMutex);
     return mAllowed.contains(address);
 }
 
 bool SenderPolicy::isHost(const QHostAddress& peer) const
 {
-    const QHostAddress address = normalised(peer);
+    const QHostAddress address = HostLookup::plain(peer);
     QMutexLocker lock(&mMutex);
     return mHost.contains(address);
 }

@@ -1,9 +1,10 @@
-// The serving side on Qt Network, for every system: one QThread with an event
-// loop of its own serves the connections of every server, through a
-// QTcpServer per listener and a QTcpSocket per connection.
+// The serving side, for every system: one QThread with an event loop of its
+// own serves the connections of every server, through a QTcpServer per
+// listener and, per connection, the accepted descriptor and a socket notifier.
 #include "core/net/serverthread.h"
 
 #include "core/error.h"
+#include "core/net/acceptedsocket.h"
 #include "core/net/framing.h"
 #include "core/net/inbox.h"
 #include "core/net/refusalnotices.h"
@@ -15,11 +16,12 @@
 #include <QHash>
 #include <QMutexLocker>
 #include <QNetworkProxy>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -61,6 +63,8 @@ RefusalNotices& refusalNotices()
 
 } // namespace
 
+class Connection;
+
 // Lives on the network thread: the listening socket and its live connections
 // (its children, which go with it).
 struct Listener : QObject
@@ -69,22 +73,47 @@ struct Listener : QObject
 
     /** false when address:port cannot be listened on; error says why. */
     bool listen(const QHostAddress& address, quint16 port, QString* error);
-    void acceptPending();
+    void take(qintptr descriptor);
     void handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host);
     void refused(quint32 peer);
-    void ended(QObject* connection, quint32 peer, bool stranger);
+    void ended(Connection* connection, quint32 peer, bool stranger);
+    /** Ends, at the next tick, the connections whose peer has had its time. */
+    void watch();
 
     Settings settings;
     QTcpServer* server = nullptr;
     int live = 0;
     int liveStrangers = 0;
     QHash<quint32, int> livePerSender;
+    std::vector<Connection*> liveConnections;
     // Ended connections, deleted when the next one comes (at most the live
     // ones of before): cheaper than a deferred delete, which wakes the thread.
-    std::vector<QObject*> endedConnections;
+    std::vector<Connection*> endedConnections;
+    // One timer for all the connections' times rather than one each: a
+    // timer's start and stop cost more than the rest of a connection's work.
+    QBasicTimer tick;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
 };
 
 namespace {
+
+// The listening socket: it hands each accepted connection's descriptor to its
+// listener, which serves it without a QTcpSocket.
+class AcceptingServer : public QTcpServer
+{
+public:
+    AcceptingServer(Listener* listener) : QTcpServer(listener), mListener(listener) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { mListener->take(descriptor); }
+
+private:
+    Listener* mListener;
+};
+
+} // namespace
 
 // One accepted connection: reads the two fields, acknowledges (when the Inbox
 // has room), hands the message over, or drops it when the sender is refused,
@@ -93,95 +122,110 @@ namespace {
 class Connection : public QObject
 {
 public:
-    Connection(Listener* listener, QTcpSocket* socket, quint32 peer, PolicyHolder::Rank rank)
-        : QObject(listener), mListener(listener), mSocket(socket), mPeer(peer),
+    Connection(Listener* listener, qintptr descriptor, quint32 peer, PolicyHolder::Rank rank)
+        : QObject(listener), mListener(listener), mSocket(descriptor),
+          mNotifier(descriptor, QSocketNotifier::Read, this), mPeer(peer),
           mAllowed(rank != PolicyHolder::Rank::Stranger), mHost(rank == PolicyHolder::Rank::Host)
     {
-        socket->setParent(this);
-        connect(socket, &QIODevice::readyRead, this, [this] { read(); });
-        connect(socket, &QAbstractSocket::disconnected, this, [this] { finish(mAcknowledged); });
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-            // The peer's close after the acknowledgement is the orderly end.
-            finish(mAcknowledged && error == QAbstractSocket::RemoteHostClosedError);
-        });
-        mTimer.start(listener->settings.timeOut, this);
+        connect(&mNotifier, &QSocketNotifier::activated, this, [this] { read(); });
+    }
+
+    /** Serves from here on; it may end at once (its listener hears of it). */
+    void start()
+    {
+        restartClock();
         read(); // a near peer's message is mostly here with the connection already
     }
-    ~Connection() override { mSocket->disconnect(this); }
 
-protected:
-    void timerEvent(QTimerEvent* event) override
+    /** Ends the connection when its peer's time is up; true while it lives on. */
+    bool checkTime(qint64 now)
     {
-        if (event->timerId() == mTimer.timerId()) finish(false);
+        if (!mFinished && now >= mDeadline) finish();
+        return !mFinished;
     }
+    qint64 deadline() const { return mDeadline; }
 
 private:
+    void restartClock()
+    {
+        mDeadline = QDeadlineTimer::current().deadline() + mListener->settings.timeOut;
+        mListener->watch();
+    }
+
     void read()
     {
-        if (mFinished) return;
-        const QByteArray bytes = mSocket->readAll();
-        if (mWhole || bytes.isEmpty()) return; // after the message only the close matters
-        switch (mFraming.feed(bytes)) {
-        case MessageFraming::State::NeedMore:
-            return;
-        case MessageFraming::State::Bad:
-            finish(false);
-            return;
-        case MessageFraming::State::Done:
-            break;
+        char buffer[4096];
+        while (!mFinished) {
+            qsizetype got = 0;
+            switch (mSocket.read(buffer, sizeof buffer, &got)) {
+            case AcceptedSocket::Read::WouldBlock:
+                return;
+            case AcceptedSocket::Read::Closed: // after the acknowledgement: the orderly end
+            case AcceptedSocket::Read::Failed:
+                finish();
+                return;
+            case AcceptedSocket::Read::Data:
+                break;
+            }
+            if (mWhole) continue; // after the message only the close matters
+            switch (mFraming.feed(QByteArrayView(buffer, got))) {
+            case MessageFraming::State::NeedMore:
+                continue;
+            case MessageFraming::State::Bad:
+                finish();
+                return;
+            case MessageFraming::State::Done:
+                break;
+            }
+            mWhole = true;
+            deliver();
         }
-        mWhole = true;
-        deliver();
     }
 
     void deliver()
     {
-        if (mFinished) return;
         // The window is far behind: no acknowledgement, the sender sees the
         // connection end without one. (A refused sender's message is dropped,
         // so it takes no room.)
         if (mAllowed && !Inbox::instance().hasRoom(mPeer, mHost)) {
-            finish(false);
+            finish();
             return;
         }
-        mAcknowledged = true;
-        const QByteArray ack = MessageFraming::acknowledgement();
         // Written through to the system at once; a failure ends the connection (no message).
-        if (mSocket->write(ack) != ack.size() || !mSocket->flush() || mFinished ||
-            mSocket->bytesToWrite() > 0) {
-            finish(false);
+        static const QByteArray ack = MessageFraming::acknowledgement();
+        if (!mSocket.writeAll(ack)) {
+            finish();
             return;
         }
         if (mAllowed)
             mListener->handOver(mFraming.from(), mFraming.message(), mPeer, mHost);
         else
             mListener->refused(mPeer);
-        mTimer.start(mListener->settings.timeOut, this); // now for the peer's close
+        restartClock(); // now for the peer's close
     }
 
-    void finish(bool orderly)
+    void finish()
     {
         if (mFinished) return;
         mFinished = true;
-        mTimer.stop();
-        if (orderly)
-            mSocket->close();
-        else
-            mSocket->abort();
+        mNotifier.setEnabled(false);
+        mSocket.close();
         mListener->ended(this, mPeer, !mAllowed);
     }
 
     Listener* mListener;
-    QTcpSocket* mSocket;
-    QBasicTimer mTimer; // the peer's time: for its message, then for its close
+    AcceptedSocket mSocket;
+    QSocketNotifier mNotifier;
+    qint64 mDeadline = 0; // the peer's time: for its message, then for its close
     MessageFraming mFraming;
     quint32 mPeer;
     bool mAllowed;
     bool mHost;
     bool mWhole = false;
-    bool mAcknowledged = false;
     bool mFinished = false;
 };
+
+namespace {
 
 // The network thread and the listeners it serves. Started by the first
 // server (servers are made on the GUI thread); ends with the application
@@ -275,12 +319,11 @@ bool Listener::listen(const QHostAddress& address, quint16 port, QString* error)
         *error = address.toString() + QStringLiteral(" is not an IPv4 address");
         return false;
     }
-    server = new QTcpServer(this);
+    server = new AcceptingServer(this);
     server->setProxy(QNetworkProxy::NoProxy);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
     server->setListenBacklogSize(Backlog);
 #endif
-    connect(server, &QTcpServer::newConnection, this, [this] { acceptPending(); });
     connect(server, &QTcpServer::acceptError, this, [this] {
         // The pending connection stays; look again a little later rather than spin on it.
         server->pauseAccepting();
@@ -291,41 +334,33 @@ bool Listener::listen(const QHostAddress& address, quint16 port, QString* error)
     return false;
 }
 
-void Listener::acceptPending()
+void Listener::take(qintptr descriptor)
 {
-    for (QObject* connection : endedConnections)
+    for (Connection* connection : endedConnections)
         delete connection;
     endedConnections.clear();
-    while (QTcpSocket* socket = server->nextPendingConnection()) {
-        const QHostAddress address = socket->peerAddress();
-        const quint32 peer = address.toIPv4Address();
-        const PolicyHolder::Rank rank = settings.policy->rank(address);
-        if (rank == PolicyHolder::Rank::Stranger) {
-            // Senders outside the game share a small pool of their own: they never take a player's slot.
-            if (liveStrangers >= settings.maxStrangers) {
-                socket->abort();
-                delete socket;
-                continue;
-            }
-            ++liveStrangers;
-            new Connection(this, socket, peer, rank);
-            continue;
-        }
+    AcceptedSocket socket(descriptor);
+    const quint32 peer = socket.peerIPv4();
+    const PolicyHolder::Rank rank = settings.policy->rank(QHostAddress(peer));
+    if (rank == PolicyHolder::Rank::Stranger) {
+        // Senders outside the game share a small pool of their own: they never take a player's slot.
+        if (liveStrangers >= settings.maxStrangers) return; // closed straight away
+        ++liveStrangers;
+    } else {
         const int fromPeer = livePerSender.value(peer);
-        if (live >= settings.maxConnections || fromPeer >= settings.maxPerSender) {
-            // Too many at once, or more than this sender's share: closed straight away.
-            socket->abort();
-            delete socket;
-            continue;
-        }
+        // Too many at once, or more than this sender's share: closed straight away.
+        if (live >= settings.maxConnections || fromPeer >= settings.maxPerSender) return;
         ++live;
         livePerSender.insert(peer, fromPeer + 1);
-        new Connection(this, socket, peer, rank);
     }
+    auto* connection = new Connection(this, socket.release(), peer, rank);
+    liveConnections.push_back(connection);
+    connection->start();
 }
 
-void Listener::ended(QObject* connection, quint32 peer, bool stranger)
+void Listener::ended(Connection* connection, quint32 peer, bool stranger)
 {
+    liveConnections.erase(std::find(liveConnections.begin(), liveConnections.end(), connection));
     endedConnections.push_back(connection);
     if (stranger) {
         --liveStrangers;
@@ -334,6 +369,27 @@ void Listener::ended(QObject* connection, quint32 peer, bool stranger)
     --live;
     const auto found = livePerSender.find(peer);
     if (found != livePerSender.end() && --*found <= 0) livePerSender.erase(found);
+}
+
+void Listener::watch()
+{
+    // Every connection's time is the same length from its last step, so the
+    // earliest one ends no sooner than the tick already set.
+    if (!tick.isActive()) tick.start(settings.timeOut, Qt::PreciseTimer, this);
+}
+
+void Listener::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != tick.timerId()) return QObject::timerEvent(event);
+    tick.stop();
+    const qint64 now = QDeadlineTimer::current().deadline();
+    const std::vector<Connection*> connections = liveConnections; // finishing ones leave the list
+    qint64 next = -1;
+    for (Connection* connection : connections) {
+        if (connection->checkTime(now) && (next < 0 || connection->deadline() < next))
+            next = connection->deadline();
+    }
+    if (next >= 0) tick.start(static_cast<int>(std::max<qint64>(1, next - now)), Qt::PreciseTimer, this);
 }
 
 void Listener::handOver(const QByteArray& from, const QByteArray& msg, quint32 peer, bool host)

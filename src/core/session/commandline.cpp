@@ -21,7 +21,7 @@ Result parse(const QStringList& arguments)
                                    QStringLiteral("NAME"));
     const QCommandLineOption listen(
         QStringLiteral("listen"),
-        QStringLiteral("The local address of the six message servers (default: all)."),
+        QStringLiteral("The local address of the seven message servers (default: all)."),
         QStringLiteral("ADDRESS"));
     const QCommandLineOption launcher(
         QStringLiteral("launcher"),

@@ -2,18 +2,6 @@
 
 #include "core/net/hostlookup.h"
 
-namespace {
-
-// IPv4 peers arrive as IPv4-mapped IPv6 on some systems: compare plain IPv4.
-QHostAddress plain(const QHostAddress& address)
-{
-    bool v4 = false;
-    const quint32 ip = address.toIPv4Address(&v4);
-    return v4 ? QHostAddress(ip) : address;
-}
-
-} // namespace
-
 PlayerHosts::PlayerHosts(QObject* parent) : QObject(parent) {}
 
 void PlayerHosts::setPlayers(const QStringList& addresses)
@@ -24,7 +12,7 @@ void PlayerHosts::setPlayers(const QStringList& addresses)
         Player& player = mPlayers[static_cast<size_t>(j)];
         const QString& text = addresses[j];
         if (QHostAddress literal; literal.setAddress(text)) {
-            player.addresses = {plain(literal)};
+            player.addresses = {HostLookup::plain(literal)};
             player.known = true;
             continue;
         }
@@ -37,7 +25,7 @@ void PlayerHosts::setPlayers(const QStringList& addresses)
             Player& p = mPlayers[static_cast<size_t>(j)];
             p.addresses.clear();
             for (const QHostAddress& address : found)
-                p.addresses.append(plain(address));
+                p.addresses.append(HostLookup::plain(address));
             p.known = true;
         };
         HostLookup::lookUp(text, this, resolved);
@@ -47,7 +35,7 @@ void PlayerHosts::setPlayers(const QStringList& addresses)
 bool PlayerHosts::isAt(int player, const QHostAddress& peer) const
 {
     if (player < 0 || player >= static_cast<int>(mPlayers.size())) return false;
-    return mPlayers[static_cast<size_t>(player)].addresses.contains(plain(peer));
+    return mPlayers[static_cast<size_t>(player)].addresses.contains(HostLookup::plain(peer));
 }
 
 bool PlayerHosts::isKnown(int player) const

@@ -51,7 +51,6 @@ class LinkClick : public QObject
 public:
     LinkClick(QLabel* link, std::function<void()> handler) : QObject(link), mHandler(std::move(handler))
     {
-        link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
 
@@ -67,6 +66,22 @@ protected:
 private:
     std::function<void()> mHandler;
 };
+
+// A link label: the page's address, or, when it has none, the setting that
+// would hold it (one short line, as the panel's foot has room for) with the
+// whole sentence as its hint.
+QLabel* linkLabel(QWidget* parent, const char* name, const QString& address, const QString& page,
+                  const QString& key, int left, int top, int width)
+{
+    QLabel* link = label(parent, name, address, left, top, width, 16);
+    if (address.isEmpty()) {
+        link->setText(key + QStringLiteral(" not set"));
+        link->setToolTip(WebLinks::notSet(page, key));
+    } else {
+        link->setCursor(Qt::PointingHandCursor);
+    }
+    return link;
+}
 
 } // namespace
 
@@ -139,8 +154,11 @@ AboutPanel::AboutPanel(const PanelContext& context) : Panel(context)
               86, 248, 276, 100); // between the backdrop's crosshair and its worm
     mGreetings->setAlignment(Qt::AlignHCenter);
     mGreetings->setWordWrap(true);
-    mProgramPage = label(mPanel, "ad", WebLinks::programPage(), 8, 358, 240, 16);
-    mAuthorPage = label(mPanel, "Label12", WebLinks::authorPage(), 256, 358, 146, 16);
+    mProgramPage = linkLabel(mPanel, "ad", WebLinks::programPage(), QStringLiteral("program page"),
+                             QStringLiteral("ProgramPage"), 8, 358, 240);
+    mAuthorPage = linkLabel(mPanel, "Label12", WebLinks::authorPage(), QStringLiteral("author page"),
+                            QStringLiteral("AuthorPage"), 256, 358, 146);
+    showHelpForumState();
     mPanel->raise();
 
     connectHandler(mAboutButton, &ImageButton::clicked, this, &AboutPanel::rollDown);
@@ -202,8 +220,19 @@ void AboutPanel::rollUp()
         setPanelHeight(mPanel, height);
 }
 
+// Without a forum host there is no board to open: the entry is disabled and
+// its status tip says which setting holds the address.
+void AboutPanel::showHelpForumState()
+{
+    const bool set = !WebLinks::helpForumAddress().isEmpty();
+    mHelpForumAction->setEnabled(set);
+    mHelpForumAction->setStatusTip(
+        set ? QString() : WebLinks::notSet(QStringLiteral("forum address"), QStringLiteral("ForumHost")));
+}
+
 void AboutPanel::openOptionsMenu()
 {
+    showHelpForumState();
     mOptionsMenu->popup(popupPoint(mOptionsButton));
 }
 

@@ -34,6 +34,7 @@ private:
     void rollDown();
     void rollUp();
     void openOptionsMenu();
+    void showHelpForumState();
     void openProgramPage();
     void openAuthorPage();
     void openHelpForum();

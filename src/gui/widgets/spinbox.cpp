@@ -6,7 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 SpinBox::SpinBox(int minimum, int maximum, int maxLength, QWidget* parent)
     : QAbstractSpinBox(parent), mMinimum(minimum), mMaximum(maximum), mMaxLength(maxLength),
@@ -72,9 +73,11 @@ bool SpinBox::canRedoTyping() const
 
 QValidator::State SpinBox::validate(QString& input, int&) const
 {
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]*$"));
-    return input.size() <= mMaxLength && digits.match(input).hasMatch() ? QValidator::Acceptable
-                                                                        : QValidator::Invalid;
+    // A minus sign at most at the front, digits after it (a pattern would be compiled at the first paint).
+    const QStringView digits = QStringView(input).mid(input.startsWith(u'-') ? 1 : 0);
+    const bool number =
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return input.size() <= mMaxLength && number ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 QAbstractSpinBox::StepEnabled SpinBox::stepEnabled() const

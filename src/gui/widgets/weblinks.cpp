@@ -39,33 +39,48 @@ QString commentHost()
 
 QString forumHost()
 {
-    return setting(QStringLiteral("ForumHost"), QStringLiteral("forum.quillmark.example.org"));
+    return setting(QStringLiteral("ForumHost"), QString());
 }
+
+namespace {
+
+// A page on the forum host, when that is set.
+QString onForumHost(const QString& path)
+{
+    const QString host = forumHost();
+    return host.isEmpty() ? QString() : QStringLiteral("http://") + host + path;
+}
+
+} // namespace
 
 QString forumAddress()
 {
-    return setting(QStringLiteral("ForumAddress"),
-                   QStringLiteral("http://") + forumHost() + QStringLiteral("/"));
+    return setting(QStringLiteral("ForumAddress"), onForumHost(QStringLiteral("/")));
 }
 
 QString helpForumAddress()
 {
-    return QStringLiteral("http://") + forumHost() + QStringLiteral("/forums/forumdisplay.php?s=&forumid=27");
+    return onForumHost(QStringLiteral("/forums/forumdisplay.php?s=&forumid=27"));
 }
 
 QString programPage()
 {
-    return setting(QStringLiteral("ProgramPage"),
-                   QStringLiteral("http://") + forumHost() + QStringLiteral("/vorn/"));
+    return setting(QStringLiteral("ProgramPage"), onForumHost(QStringLiteral("/vorn/")));
 }
 
 QString authorPage()
 {
-    return setting(QStringLiteral("AuthorPage"), QStringLiteral("http://home.example.net/quillmark/"));
+    return setting(QStringLiteral("AuthorPage"), QString());
+}
+
+QString notSet(const QString& page, const QString& keys)
+{
+    return QStringLiteral("No ") + page + QStringLiteral(" is set (setting ") + keys + u')';
 }
 
 void open(const QString& address)
 {
+    if (address.isEmpty()) return;
     QDesktopServices::openUrl(QUrl(address));
 }
 

@@ -131,9 +131,15 @@ void CommentWindow::buildControls()
 void CommentWindow::fillAtStart(const std::optional<QString>& logon)
 {
     const QString forum = WebLinks::forumAddress();
-    mForumLink->setText(QStringLiteral("If you wish to make what you have to say public, please go to ") +
-                        forum + QStringLiteral(" and put it there."));
-    mForumLink->setToolTip(QStringLiteral("HyperLink to ") + forum);
+    if (forum.isEmpty()) {
+        mForumLink->setText(
+            WebLinks::notSet(QStringLiteral("forum address"), QStringLiteral("ForumAddress or ForumHost")));
+        mForumLink->setCursor(Qt::ArrowCursor);
+    } else {
+        mForumLink->setText(QStringLiteral("If you wish to make what you have to say public, please go to ") +
+                            forum + QStringLiteral(" and put it there."));
+        mForumLink->setToolTip(QStringLiteral("HyperLink to ") + forum);
+    }
     mAliasEdit->setText(logon ? *logon : Platform::logon());
 }
 
