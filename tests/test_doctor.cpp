@@ -2,7 +2,9 @@
 // installations made for each case: a healthy one, then one broken piece each.
 #include "core/game/demogame.h"
 #include "core/game/gamefile.h"
+#include "core/platform/gamestart.h"
 #include "core/platform/setupcheck.h"
+#include "support/fixtureprefix.h"
 #include "support/testsupport.h"
 #include "wine/fakeprograms.h"
 
@@ -81,6 +83,12 @@ class TestDoctor : public QObject
         inputs.listen = Listen;
         inputs.ports = freePorts(2);
         return inputs;
+    }
+
+    static bool setWritten(const QString& gameFolder, const QDateTime& time)
+    {
+        QFile file(gameFolder + u"/data/game.dat"_s);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime);
     }
 
     QProcessEnvironment cliEnvironment(const SetupCheck::Inputs& inputs) const
@@ -191,7 +199,7 @@ private slots:
             QVERIFY(holder.listen(Listen, inputs.ports.at(1)));
         }
 
-        const QList<SetupCheck::Finding> findings = SetupCheck::run(inputs);
+        const QList<SetupCheck::Finding> findings = SetupCheck::run(inputs).checks;
         QCOMPARE(findings.size(), 8);
         QList<int> found;
         for (int i = 0; i < findings.size(); ++i) {
@@ -200,6 +208,99 @@ private slots:
         }
         QCOMPARE(found, problems);
         QVERIFY2(findings[line].text.contains(expected), qPrintable(findings[line].text));
+    }
+
+    // Before the checks: the stored folder, then every game folder found with
+    // where it came from and when its game.dat was written, the chosen one first.
+    void searchIsListedFirst_data()
+    {
+        QTest::addColumn<QString>("stored"); // none, game, stale
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing stored")
+            << u"none"_s
+            << QStringList{
+                   u"ok: no game folder is stored (\"Choose the Game Folder...\" in the window stores one)"_s,
+                   u"ok: chosen: the game folder %GAME% is W2Path \"C:\\Games\\Wörms 2\\\" "
+                   "(HKEY_CURRENT_USER\\Software\\Team17SoftwareLTD\\Worms2 in user.reg) in the Wine "
+                   "prefix %PREFIX% (WINEPREFIX) (data/game.dat written 2024-05-01 12:30:00)"_s,
+                   u"ok: Wine prefix %PREFIX% (from WINEPREFIX)"_s};
+        QTest::newRow("stored folder")
+            << u"game"_s
+            << QStringList{u"ok: stored game folder %STORED%, chosen in the window (quillmark "
+                           "--forget-game-folder forgets it)"_s,
+                           u"ok: chosen: the game folder %STORED% was chosen in the window (data/game.dat "
+                           "written 2024-05-01 12:45:00)"_s,
+                           u"ok: also found: the game folder %GAME% is W2Path \"C:\\Games\\Wörms 2\\\" "
+                           "(HKEY_CURRENT_USER\\Software\\Team17SoftwareLTD\\Worms2 in user.reg) in the Wine "
+                           "prefix %PREFIX% (WINEPREFIX) (data/game.dat written 2024-05-01 12:30:00)"_s,
+                           u"ok: Wine prefix %PREFIX% (from WINEPREFIX)"_s,
+                           u"ok: game folder chosen in the window (W2Path is not read)"_s};
+        QTest::newRow("stored folder without the game")
+            << u"stale"_s
+            << QStringList{
+                   u"ok: the stored game folder %STORED% no longer holds data/game.dat, so it is passed "
+                   "over (quillmark --forget-game-folder forgets it)"_s,
+                   u"ok: chosen: the game folder %GAME% is W2Path \"C:\\Games\\Wörms 2\\\" "
+                   "(HKEY_CURRENT_USER\\Software\\Team17SoftwareLTD\\Worms2 in user.reg) in the Wine "
+                   "prefix %PREFIX% (WINEPREFIX) (data/game.dat written 2024-05-01 12:30:00)"_s,
+                   u"ok: Wine prefix %PREFIX% (from WINEPREFIX)"_s};
+    }
+    void searchIsListedFirst()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, expected);
+        SetupCheck::Inputs inputs = healthySetup();
+        QVERIFY(setWritten(game(), QDateTime(QDate(2024, 5, 1), QTime(12, 30))));
+        const QString storedFolder = path(u"stored"_s);
+        if (stored != u"none"_s) inputs.storedFolder = storedFolder;
+        if (stored == u"game"_s) {
+            TestSupport::writeGameFolder(storedFolder, DemoGame::make());
+            QVERIFY(setWritten(storedFolder, QDateTime(QDate(2024, 5, 1), QTime(12, 45))));
+        }
+        const SetupCheck::Report report = SetupCheck::run(inputs);
+        QStringList lines;
+        for (const SetupCheck::Finding& finding : report.search + report.checks)
+            lines.append((finding.ok ? u"ok: "_s : u"problem: "_s) + finding.text);
+        for (QString& line : expected)
+            line.replace(u"%GAME%"_s, QDir(game()).canonicalPath())
+                .replace(u"%PREFIX%"_s, prefix())
+                .replace(u"%STORED%"_s, storedFolder);
+        QCOMPARE(lines.mid(0, expected.size()), expected);
+    }
+
+    // The launchers' prefixes are looked through when WINEPREFIX is not set:
+    // the newest game.dat is chosen, and a prefix of Steam's Proton is named as
+    // one that only a launcher may start.
+    void launchersPrefixesAreLookedThrough()
+    {
+        SetupCheck::Inputs inputs = healthySetup();
+        inputs.environment.remove(u"WINEPREFIX"_s);
+        QVERIFY(QDir().mkpath(path(u"home"_s)));
+        QVERIFY(QFile::rename(prefix(), path(u"home/.wine"_s)));
+        const QString wineGame = path(u"home/.wine/drive_c/Games/Wörms 2"_s);
+        QVERIFY(setWritten(wineGame, QDateTime(QDate(2024, 5, 1), QTime(12, 30))));
+        const QString compat = path(u"home/.local/share/Steam/steamapps/compatdata/2953621801"_s);
+        QVERIFY(FixturePrefix::makeProton(compat, QDateTime(QDate(2024, 5, 1), QTime(13, 0))));
+        const SetupCheck::Report report = SetupCheck::run(inputs);
+        QCOMPARE(report.search.size(), 3);
+        QVERIFY2(
+            report.search[1].text.startsWith(u"chosen: the game folder "_s +
+                                             QDir(FixturePrefix::gameIn(compat + u"/pfx"_s)).canonicalPath()),
+            qPrintable(report.search[1].text));
+        QVERIFY2(
+            report.search[1].text.endsWith(u" in the Wine prefix "_s + compat +
+                                           u"/pfx (Steam) (data/game.dat written 2024-05-01 13:00:00)"_s),
+            qPrintable(report.search[1].text));
+        QVERIFY2(report.search[2].text.startsWith(u"also found: the game folder "_s +
+                                                  QDir(wineGame).canonicalPath()),
+                 qPrintable(report.search[2].text));
+        QVERIFY2(
+            report.search[2].text.endsWith(u"(Wine's default) (data/game.dat written 2024-05-01 12:30:00)"_s),
+            qPrintable(report.search[2].text));
+        const SetupCheck::Finding& proton = report.checks[0];
+        QVERIFY(!proton.ok);
+        QCOMPARE(proton.text, GameStart::protonRefusal(compat + u"/pfx"_s));
+        QVERIFY2(proton.fix.contains(u"--launcher"_s), qPrintable(proton.fix));
     }
 
     void doctorPrintsOneLineEachAndExits_data()
@@ -222,16 +323,28 @@ private slots:
         QCOMPARE(cli.exitCode(), status);
         const QStringList lines =
             QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 8);
-        QVERIFY(lines[0].startsWith(u"ok: Wine prefix "_s));
-        QVERIFY(lines[7].startsWith(u"ok: ports 6711, 6712, 6744, 3077, 8696, 9884 and 6713 are free"_s));
+        // Where the game was looked for (the stored folder, then what was found), then the checks.
+        QCOMPARE(lines.size(), 10);
+        QVERIFY2(lines[0].startsWith(u"ok: no game folder is stored"_s), qPrintable(lines[0]));
+        QVERIFY(lines[2].startsWith(u"ok: Wine prefix "_s));
+        QVERIFY(lines[9].startsWith(u"ok: ports 6711, 6712, 6744, 3077, 8696, 9884 and 6713 are free"_s));
         for (const QString& line : lines)
             QVERIFY2(line.startsWith(u"ok: "_s) ||
                          (line.startsWith(u"problem: "_s) && line.contains(u" fix: "_s)),
                      qPrintable(line));
-        if (!healthy) {
-            QVERIFY(lines[1].startsWith(u"problem: W2Path is not set"_s));
-            QVERIFY(lines[2].startsWith(u"problem: "_s));
+        if (healthy) {
+            QVERIFY2(lines[1].startsWith(u"ok: chosen: the game folder "_s + game() +
+                                         u" is W2Path \"C:\\Games\\Wörms 2\\\" "_s),
+                     qPrintable(lines[1]));
+            QVERIFY2(lines[1].contains(u" in the Wine prefix "_s + prefix() +
+                                       u" (WINEPREFIX) (data/game.dat written 20"_s),
+                     qPrintable(lines[1]));
+        } else {
+            QVERIFY2(lines[1].startsWith(
+                         u"problem: no game folder was found: W2Path is not set in the Wine prefix "_s),
+                     qPrintable(lines[1]));
+            QVERIFY(lines[3].startsWith(u"problem: W2Path is not set"_s));
+            QVERIFY(lines[4].startsWith(u"problem: "_s));
         }
     }
 

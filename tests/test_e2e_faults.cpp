@@ -50,6 +50,7 @@ class TestGameUnderFaults : public QObject
     QString folder(int j) const { return mDir.filePath(QStringLiteral("copy%1").arg(j)); }
     QString launcher() const { return mDir.filePath(QStringLiteral("launcher.sh")); }
     QString launches() const { return mDir.filePath(QStringLiteral("launches.txt")); }
+    QString games() const { return mDir.filePath(QStringLiteral("games.txt")); } // their process ids
 
     // The copies whose game was started, by index, as often as each was.
     QList<int> started() const
@@ -70,7 +71,12 @@ class TestGameUnderFaults : public QObject
                                                     mDir.filePath(QStringLiteral("transcript%1.txt").arg(j)),
                                                     mDir.filePath(QStringLiteral("config"))});
     }
-    void signalPlayer(int j, int sig) { ::kill(static_cast<pid_t>(mPlayers[j]->processId()), sig); }
+    // Only a running copy: kill() of process 0 would signal the whole process group, the test run included.
+    void signalPlayer(int j, int sig)
+    {
+        const qint64 pid = mPlayers[j] ? mPlayers[j]->processId() : 0;
+        if (pid > 0) ::kill(static_cast<pid_t>(pid), sig);
+    }
     void killPlayer(int j)
     {
         signalPlayer(j, SIGCONT);
@@ -189,8 +195,8 @@ private slots:
         // Records each start and lives on as a game would, so a second start is noted, not obeyed.
         QFile script(launcher());
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$1\" >> '" + launches().toUtf8() +
-                     "'\nexec sleep 120 </dev/null >/dev/null 2>&1\n");
+        script.write("#!/bin/sh\necho \"$1\" >> '" + launches().toUtf8() + "'\necho $$ >> '" +
+                     games().toUtf8() + "'\nexec sleep 120 </dev/null >/dev/null 2>&1\n");
         script.close();
         QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
     }
@@ -199,15 +205,15 @@ private slots:
     {
         if (QTest::currentTestFailed()) {
             // What each copy saw, to tell why.
-            if (mHost)
-                qInfo("host:\n%s", qPrintable(control<QPlainTextEdit>(mHost, "Memo1")->toPlainText()));
+            if (mHost) qInfo("host:\n%s", qPrintable(control<QPlainTextEdit>(mHost, "Memo1")->toPlainText()));
             for (int j = 1; j < 4; ++j)
                 qInfo("player %d:\n%s", j,
-                      TestSupport::readFile(mDir.filePath(QStringLiteral("transcript%1.txt").arg(j))).constData());
+                      TestSupport::readFile(mDir.filePath(QStringLiteral("transcript%1.txt").arg(j)))
+                          .constData());
         }
         for (QProcess*& process : mPlayers) {
             if (!process) continue;
-            ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
+            if (process->processId() > 0) ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
             process->kill();
             process->waitForFinished(5000);
             delete process;
@@ -215,7 +221,10 @@ private slots:
         }
         mHost.reset();
         // The games the launcher left running.
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-f"), QStringLiteral("^sleep 120$")});
+        for (const QByteArray& pid : TestSupport::readFile(games()).split('\n')) {
+            if (pid.toInt() > 0) ::kill(static_cast<pid_t>(pid.toInt()), SIGKILL);
+        }
+        QFile::remove(games());
     }
 
     void aGameUnderFaultsStartsEveryoneInStep()

@@ -43,7 +43,12 @@ class TestStoppedPlayer : public QObject
     QString transcript(int j) const { return mDir.filePath(QStringLiteral("transcript%1.txt").arg(j)); }
     QString launches() const { return mDir.filePath(QStringLiteral("launches.txt")); }
 
-    void signalPlayer(int j, int sig) { ::kill(static_cast<pid_t>(mPlayers[j - 1]->processId()), sig); }
+    // Only a running copy: kill() of process 0 would signal the whole process group, the test run included.
+    void signalPlayer(int j, int sig)
+    {
+        const qint64 pid = mPlayers[j - 1]->processId();
+        if (pid > 0) ::kill(static_cast<pid_t>(pid), sig);
+    }
 
 private slots:
     void initTestCase()
@@ -55,7 +60,7 @@ private slots:
     void cleanupTestCase()
     {
         for (QProcess* process : std::as_const(mPlayers)) {
-            ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
+            if (process->processId() > 0) ::kill(static_cast<pid_t>(process->processId()), SIGCONT);
             process->kill();
             process->waitForFinished(5000);
         }

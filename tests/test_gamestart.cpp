@@ -4,6 +4,7 @@
 #include "core/platform/gamestart.h"
 #include "core/platform/windowsprogram.h"
 #include "core/platform/wineinstall.h"
+#include "support/fixtureprefix.h"
 #include "wine/fakeprograms.h"
 
 #include <QProcessEnvironment>
@@ -201,7 +202,7 @@ private slots:
             QVERIFY(TestSupport::writeFile(launcher, "not executable"));
         }
         GameStart::Request request{folder.isEmpty() ? QString() : game(), launcher,
-                                   environment(root + QStringLiteral("/bin"))};
+                                   environment(root + QStringLiteral("/bin")), QString()};
         try {
             GameStart::start(request);
             QFAIL("the start was not refused");
@@ -217,12 +218,16 @@ private slots:
         QTest::addColumn<quint16>("machine");
         QTest::addColumn<bool>("with32");
         QTest::addColumn<QString>("exeName");
-        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("prefix"); // WINEPREFIX
+        QTest::addColumn<QString>("found");  // the prefix the game was found in
         QTest::newRow("32-bit game, full Wine, WINEPREFIX")
-            << I386 << true << u"worms2.exe"_s << QStringLiteral("/opt/prefixes/worms");
+            << I386 << true << u"worms2.exe"_s << QStringLiteral("/opt/prefixes/worms") << QString();
         QTest::newRow("64-bit program, 64-bit Wine, default prefix")
-            << Amd64 << false << u"worms2.exe"_s << QString();
-        QTest::newRow("name in capitals") << I386 << true << u"WORMS2.EXE"_s << QString();
+            << Amd64 << false << u"worms2.exe"_s << QString() << QString();
+        QTest::newRow("name in capitals") << I386 << true << u"WORMS2.EXE"_s << QString() << QString();
+        QTest::newRow("the prefix the game was found in")
+            << I386 << true << u"worms2.exe"_s << QStringLiteral("/opt/prefixes/worms")
+            << QStringLiteral("/home/ann/.local/share/bottles/bottles/Worms2");
     }
     void startsInTheGameFolder()
     {
@@ -230,16 +235,49 @@ private slots:
         QFETCH(bool, with32);
         QFETCH(QString, exeName);
         QFETCH(QString, prefix);
+        QFETCH(QString, found);
         const QString exe = game() + u'/' + exeName;
         QVERIFY(FakePrograms::writeWindowsProgram(exe, machine));
         const QString root = path(QStringLiteral("wine"));
         QVERIFY(FakePrograms::makeWine(root, with32, recordingBody()));
         QProcessEnvironment env = environment(root + QStringLiteral("/bin"));
         if (!prefix.isEmpty()) env.insert(QStringLiteral("WINEPREFIX"), prefix);
-        GameStart::start({game(), QString(), env});
+        GameStart::start({game(), QString(), env, found});
         QTRY_COMPARE_WITH_TIMEOUT(recorded().size(), 3, 10000);
-        const QString expectedPrefix = prefix.isEmpty() ? path(QStringLiteral("home/.wine")) : prefix;
+        const QString expectedPrefix = !found.isEmpty()   ? found
+                                       : prefix.isEmpty() ? path(QStringLiteral("home/.wine"))
+                                                          : prefix;
         QCOMPARE(recorded(), (QStringList{game(), exe, expectedPrefix}));
+    }
+
+    // Another Wine would convert Steam's prefix to its own version: only a launcher may start it.
+    void protonPrefixIsStartedOnlyByALauncher()
+    {
+        const QString compat = path(QStringLiteral("steamapps/compatdata/2953621801"));
+        QVERIFY(FixturePrefix::makeProton(compat, {}));
+        const QString prefix = compat + QStringLiteral("/pfx");
+        QVERIFY(FakePrograms::writeWindowsProgram(game() + QStringLiteral("/worms2.exe"), I386));
+        const QString wine = path(QStringLiteral("wine"));
+        QVERIFY(FakePrograms::makeWine(wine, true, recordingBody()));
+        const QProcessEnvironment env = environment(wine + QStringLiteral("/bin"));
+        try {
+            GameStart::start({game(), QString(), env, prefix});
+            QFAIL("the start was not refused");
+        } catch (const QuillError& error) {
+            for (const QString& part : {prefix, u"Steam's Proton"_s, u"--launcher"_s})
+                QVERIFY2(error.text().contains(part), qPrintable(error.text()));
+        }
+        QVERIFY(!QFile::exists(record()));
+
+        // A launcher for Proton finds the prefix as Steam names it too.
+        QVERIFY(FakePrograms::writeScript(
+            path(QStringLiteral("bin/proton-run")),
+            "{ pwd; echo \"$1\"; echo \"$WINEPREFIX\"; echo \"$STEAM_COMPAT_DATA_PATH\"; } > '" +
+                record().toUtf8() + "'"));
+        GameStart::start(
+            {game(), QStringLiteral("proton-run"), environment(path(QStringLiteral("bin"))), prefix});
+        QTRY_COMPARE_WITH_TIMEOUT(recorded().size(), 4, 10000);
+        QCOMPARE(recorded(), (QStringList{game(), game() + QStringLiteral("/worms2.exe"), prefix, compat}));
     }
 
     void launcherStartsInTheGameFolderToo()
@@ -248,8 +286,8 @@ private slots:
         QVERIFY(FakePrograms::writeScript(path(QStringLiteral("bin/launch")), recordingBody()));
         QDir().mkpath(game());
         QDir::setCurrent(mDir.path());
-        GameStart::start(
-            {QStringLiteral("game/"), QStringLiteral("launch"), environment(path(QStringLiteral("bin")))});
+        GameStart::start({QStringLiteral("game/"), QStringLiteral("launch"),
+                          environment(path(QStringLiteral("bin"))), QString()});
         QTRY_COMPARE_WITH_TIMEOUT(recorded().size(), 3, 10000);
         QCOMPARE(recorded().mid(0, 2), (QStringList{game(), game() + QStringLiteral("/worms2.exe")}));
     }

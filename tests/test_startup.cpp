@@ -158,8 +158,9 @@ private slots:
     }
 
     // No game could be loaded: the box says what failed, what was tried and
-    // where that came from, and what to do; the window then edits, saves and
-    // starts nothing, so no zeroed game.dat is ever written.
+    // where that came from (or, when no folder is known at all, where it was
+    // looked for), and what to do; the window then edits, saves and starts
+    // nothing, so no zeroed game.dat is ever written.
     void noGameSaysWhatWasTriedAndWritesNothing_data()
     {
         QTest::addColumn<QString>("setup"); // what the game folder holds
@@ -169,13 +170,17 @@ private slots:
         QTest::newRow("missing folder") << u"none"_qs << u"Path not found."_qs << given;
         QTest::newRow("folder without game.dat") << u"data"_qs << u"File not found."_qs << given;
         QTest::newRow("short game.dat") << u"short"_qs << u"Read beyond end of file."_qs << given;
-#ifndef Q_OS_WIN
-        // No --game-dir, and a Wine prefix without W2Path (the tests' WINEPREFIX leads nowhere).
-        QTest::newRow("no W2Path") << u"registry"_qs << QString()
-                                   << u"W2Path is not set in the Wine prefix "_qs +
-                                          QDir::toNativeSeparators(qEnvironmentVariable("WINEPREFIX")) +
-                                          u", so there is no game folder"_qs;
+        // No --game-dir, no stored folder, and a registry without W2Path (on Linux the tests'
+        // WINEPREFIX leads nowhere and their HOME holds no launcher's prefix).
+#ifdef Q_OS_WIN
+        const QString lookedIn = u"W2Path is not set in the registry"_qs;
+#else
+        const QString lookedIn =
+            u"W2Path is not set in the Wine prefix "_qs + qEnvironmentVariable("WINEPREFIX") +
+            u", and no launcher's Wine prefix (Steam, Lutris, Bottles, Heroic, PlayOnLinux) "
+            "holds the game"_qs;
 #endif
+        QTest::newRow("no W2Path") << u"registry"_qs << u"No game folder is known."_qs << lookedIn;
     }
     void noGameSaysWhatWasTriedAndWritesNothing()
     {
@@ -199,12 +204,16 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-        QCOMPARE(Dialogs::shown().size(), 1);
+        QTRY_COMPARE(Dialogs::shown().size(), 1);
         const QStringList lines = Dialogs::shown().first().split(u'\n');
         if (!error.isEmpty()) QCOMPARE(lines.value(0), error);
-        QCOMPARE(lines.value(1), u"Tried "_qs + QDir::toNativeSeparators(w.session().gameDataFile()) +
-                                     u"; "_qs + origin + u'.');
-        for (const QString& hint : {u"quillmark-cli doctor"_qs, u"--game-dir"_qs, u"--demo"_qs})
+        if (setup == u"registry"_qs)
+            QCOMPARE(lines.value(1), origin + u'.'); // no path such as "/data/game.dat"
+        else
+            QCOMPARE(lines.value(1), u"Tried "_qs + QDir::toNativeSeparators(w.session().gameDataFile()) +
+                                         u"; "_qs + origin + u'.');
+        for (const QString& hint : {u"\"Choose the Game Folder...\""_qs, u"quillmark-cli doctor"_qs,
+                                    u"--game-dir"_qs, u"--demo"_qs})
             QVERIFY2(lines.value(2).contains(hint), qPrintable(hint));
 
         // The window shows it, and nothing can edit or write the game.

@@ -5,7 +5,8 @@
 // in a folder with a non-Latin name, and starts worms2.exe (a stand-in)
 // itself. The host edits an option, a weapon stock and a worm count and
 // starts; the other copy applies each change, writes the host's game.dat but
-// for the local player index, and starts the game.
+// for the local player index, and starts the game. Last, the Windows copy's
+// game folder chosen in its window, kept in its registry key.
 #include "core/game/gamefile.h"
 #include "core/platform/winereg.h"
 #include "support/mixedgame.h"
@@ -261,6 +262,55 @@ private slots:
         QVERIFY(lines.contains(">>>>Host took 1 worm from the team : Blue Lagoon"));
         windowsGameStarted();
         compareGames();
+    }
+
+    // The Windows copy keeps the folder chosen in its window in its registry key
+    // and takes it before W2Path; doctor names it; --forget-game-folder forgets it.
+    void windowsCopyTakesItsStoredFolder()
+    {
+        if (!mWhyNot.isEmpty()) QSKIP(qPrintable(mWhyNot));
+        prepareWindowsGame(0); // where W2Path leads
+        const QString storedPath = u"C:\\Gespeichert\\Würmer"_s;
+        TestSupport::writeGameFolder(mPrefix + u"/drive_c/Gespeichert/Würmer"_s, TestSupport::offlineGame());
+        const QString key = u"HKCU\\Software\\Quelvanti\\vorn"_s;
+        addValue(key, u"GameFolder"_s, storedPath);
+        const auto forget = qScopeGuard([this, key] {
+            WineRun::run(mPrefix, u"wine"_s, {u"reg"_s, u"delete"_s, key, u"/v"_s, u"GameFolder"_s, u"/f"_s},
+                         60000);
+        });
+        const QString listen = u"127.0.43.3"_s;
+        const QStringList options{u"--listen"_s, listen, u"--transcript"_s, windowsTranscriptPath()};
+        const QByteArray chosen = "The game folder " + storedPath.toUtf8() + " was chosen in the window.";
+
+        QProcess* editor = startWindows(u"C:\\Program Files\\Quillmark\\quillmark.exe"_s, options);
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(windowsTranscript()).contains(chosen) ||
+                                     editor->state() == QProcess::NotRunning,
+                                 90000);
+        QVERIFY2(TestSupport::readFile(windowsTranscript()).contains(chosen),
+                 TestSupport::readFile(windowsTranscript()).constData());
+        stop(editor);
+
+        QProcess* doctor = startWindows(u"C:\\Program Files\\Quillmark\\quillmark-cli.exe"_s,
+                                        {u"doctor"_s, u"--listen"_s, listen});
+        QVERIFY(doctor->waitForFinished(60000));
+        const QByteArray report = doctor->readAllStandardOutput();
+        QVERIFY2(report.contains("ok: stored game folder " + storedPath.toUtf8() + ", chosen in the window"),
+                 report.constData());
+        QVERIFY2(report.contains("ok: chosen: the game folder " + storedPath.toUtf8()), report.constData());
+
+        QFile::remove(windowsTranscript());
+        editor = startWindows(u"C:\\Program Files\\Quillmark\\quillmark.exe"_s,
+                              options + QStringList{u"--forget-game-folder"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(TestSupport::readFile(windowsTranscript()).contains("Marro and Pellow.") ||
+                                     editor->state() == QProcess::NotRunning,
+                                 90000);
+        const QByteArray lines = TestSupport::readFile(windowsTranscript());
+        QVERIFY2(lines.contains("The game folder " + mWindowsGamePath.toUtf8() + " is W2Path"),
+                 lines.constData());
+        stop(editor);
+        QVERIFY(WineRun::flushRegistry(mPrefix));
+        const WineRegistry user = WineRegistry::fromFile(mPrefix + u"/user.reg"_s);
+        QCOMPARE(user.stringValue(u"Software\\Quelvanti\\vorn"_s, u"GameFolder"_s), std::nullopt);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "core/platform/gamefolder.h"
 #include "core/platform/lastgame.h"
 #include "core/platform/winereg.h"
+#include "support/fixtureprefix.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,29 @@ private slots:
                  std::optional<QString>(QStringLiteral("Sc\"orchAA")));
         QCOMPARE(reg.stringValue(QStringLiteral("Software\\Team17SoftwareLTD\\FRONTEND\\Worms2"), QString()),
                  std::optional<QString>(QStringLiteral("default")));
+    }
+
+    // A launcher's prefix holds megabytes of keys: only the game's are read.
+    void onlyTheNamedKeysAreKept()
+    {
+        const QByteArray text = userReg + "\r\n[Software\\\\Team17SoftwareLTD\\\\Worms2Extra] 1\r\n"
+                                          "\"W2Path\"=\"C:\\\\Elsewhere\"\r\n"
+                                          "[Software\\\\Other] 1\r\n"
+                                          "\"Blob\"=hex:01,02,\\\r\n"
+                                          "  03,04\r\n";
+        const QString game = u"SOFTWARE\\team17softwareltd\\worms2"_s;
+        const WineRegistry reg = WineRegistry::parse(text, {game});
+        QCOMPARE(reg.stringValue(game, u"W2Path"_s), std::optional<QString>(u"C:\\Games\\Worms 2"_s));
+        QCOMPARE(reg.stringValue(u"Software\\Team17SoftwareLTD\\FRONTEND\\Worms2"_s, u"Logon"_s),
+                 std::nullopt);
+        QCOMPARE(reg.stringValue(u"Software\\Team17SoftwareLTD\\Worms2Extra"_s, u"W2Path"_s), std::nullopt);
+        QCOMPARE(reg.binaryValue(u"Software\\Other"_s, u"Blob"_s), std::nullopt);
+        // Without a list every key is kept, the hex list going on over its next line.
+        const WineRegistry all = WineRegistry::parse(text);
+        QCOMPARE(all.stringValue(u"Software\\Team17SoftwareLTD\\Worms2Extra"_s, u"W2Path"_s),
+                 std::optional<QString>(u"C:\\Elsewhere"_s));
+        QCOMPARE(all.binaryValue(u"Software\\Other"_s, u"Blob"_s),
+                 std::optional<QByteArray>(QByteArray("\x01\x02\x03\x04")));
     }
 
     void missingOrNonStringValuesAreEmpty()
@@ -156,6 +180,26 @@ private slots:
                 QVERIFY(QFile(prefix.filePath(entry)).open(QIODevice::WriteOnly));
         }
         QCOMPARE(WinePrefix::isPrefix(prefix.path()), isPrefix);
+    }
+
+    // A folder inside a prefix runs in it; Steam's Proton prefixes are told apart.
+    void prefixAroundAFolder()
+    {
+        QTemporaryDir dir;
+        const QString bottle = dir.filePath(u"bottles/Worms2"_s);
+        const QString compat = dir.filePath(u"Steam/steamapps/compatdata/2953621801"_s);
+        QVERIFY(FixturePrefix::make(bottle, {}));
+        QVERIFY(FixturePrefix::makeProton(compat, {}));
+        QVERIFY(QDir().mkpath(FixturePrefix::gameIn(bottle)));
+        QCOMPARE(WinePrefix::enclosing(FixturePrefix::gameIn(bottle)), bottle);
+        QCOMPARE(WinePrefix::enclosing(bottle), bottle);
+        QCOMPARE(WinePrefix::enclosing(dir.filePath(u"bottles"_s)), QString());
+        QVERIFY(!WinePrefix::isProton(bottle));
+        QVERIFY(WinePrefix::isProton(compat + u"/pfx"_s));
+        // Under compatdata even before Proton has written its version file.
+        QVERIFY(QFile::remove(compat + u"/version"_s));
+        QVERIFY(WinePrefix::isProton(compat + u"/pfx/"_s));
+        QVERIFY(!WinePrefix::isProton(dir.filePath(u"games/pfx"_s)));
     }
 
     void gameFolderFromThePrefix_data()

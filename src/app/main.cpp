@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
         std::fprintf(command.exitCode == 0 ? stdout : stderr, "%s\n", qPrintable(command.output));
         return command.exitCode;
     }
+    if (command.forgetGameFolder) Platform::forgetGameFolder();
     if (command.demo) {
         try {
             const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -64,7 +66,10 @@ int main(int argc, char** argv)
         }
     }
 
-    MainWindow window(command.options); // which gives the program its icon after its first paint
-    window.show();
+    // Choosing another game folder replaces the window; the one of the moment is kept here.
+    // The window gives the program its icon after its first paint.
+    auto window = std::make_unique<MainWindow>(command.options);
+    MainWindow::keepCurrent(window);
+    window->show();
     return QApplication::exec();
 }

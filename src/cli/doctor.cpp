@@ -1,6 +1,7 @@
 #include "cli/doctor.h"
 
 #include "cli/arguments.h"
+#include "core/platform/platform.h"
 #include "core/platform/setupcheck.h"
 #include "core/session/catalogue.h"
 
@@ -27,8 +28,10 @@ int run(const Arguments& args)
     if (args.isSet(gameDir)) inputs.gameDir = args.value(gameDir);
     if (args.isSet(listen) && !inputs.listen.setAddress(args.value(listen)))
         throw UsageError(QStringLiteral("--listen needs an IP address, not '%1'").arg(args.value(listen)));
+    inputs.storedFolder = Platform::storedGameFolder();
+    const SetupCheck::Report report = SetupCheck::run(inputs);
     bool allOk = true;
-    for (const SetupCheck::Finding& finding : SetupCheck::run(inputs)) {
+    for (const SetupCheck::Finding& finding : report.search + report.checks) {
         const QString line =
             finding.ok ? QStringLiteral("ok: ") + finding.text
                        : QStringLiteral("problem: ") + finding.text + QStringLiteral(" fix: ") + finding.fix;

@@ -76,6 +76,7 @@ MainWindow::MainWindow(const StartOptions& options, QWidget* parent)
 
     runCreationSteps();
     addSaveAction();
+    addGameFolderActions();
     addSetupActions();
     setUpUndo();
     mAbout->addToOptionsMenu(ChangesView::showAction(this, *mSession));
@@ -190,8 +191,10 @@ void MainWindow::runCreationSteps()
     mSchemes->showPictures();
     mAbout->showPictures();
     runHandler(this, [this] {
-        mSession->setGamePath(mOptions.gameDir ? *mOptions.gameDir : Platform::gamePath());
-        mSession->setLogon(mOptions.logon ? *mOptions.logon : Platform::logon());
+        mLocation = Platform::locateGame(mOptions.gameDir);
+        mSession->setGamePath(mLocation.chosen.folder);
+        mSession->setWinePrefix(mLocation.chosen.prefix);
+        mSession->setLogon(mOptions.logon ? *mOptions.logon : Platform::logon(mLocation.chosen));
         loadGame();
     });
     // The role follows from the file as loaded: the window takes its final width before it is first shown.
@@ -238,6 +241,10 @@ void MainWindow::runActivationSteps()
     mSession->log(QStringLiteral("You might have to wait a bit for everyone to get here."));
     mSession->log(QStringLiteral("Thanks for using vorn :)."));
     mSession->log(QStringLiteral("Marro and Pellow."));
+    // Where the game came from, so a game found in an unexpected place is noticed.
+    for (const QString& note : std::as_const(mLocation.notes))
+        mSession->log(note);
+    if (!mLocation.chosen.folder.isEmpty()) mSession->log(mLocation.chosen.sentence());
 }
 
 QString MainWindow::roleText() const
@@ -328,6 +335,9 @@ void MainWindow::showEvent(QShowEvent* event)
     mActivated = true;
     runHandler(this, [this] { runActivationSteps(); });
     showNoGame();
+    // Over the window once it shows, so the user sees what has no game.
+    if (!mNoGameText.isEmpty())
+        QTimer::singleShot(0, this, [this] { runHandler(this, [this] { offerGameFolder(); }); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

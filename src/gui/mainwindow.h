@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/platform/gamesearch.h"
 #include "core/session/startoptions.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class AboutPanel;
 class EditCommand;
@@ -44,11 +46,32 @@ public:
     static inline const QString HostRoleText = QStringLiteral("the Host (You do all the editing :))");
     static inline const QString PlayerRoleText =
         QStringLiteral("a Player (The controls are disabled, only host may edit)");
+    /** The options-menu entry and the failed load's button that choose the game folder. */
+    static inline const QString ChooseGameFolderCaption = QStringLiteral("Choose the Game Folder...");
+
     /** The greeting's sentence for this copy's role; empty offline. */
     QString roleText() const;
 
     /** The window's undo (offline and on the host; none on a player's copy). */
     QUndoStack* undoStack() const { return mUndo; }
+
+    /** Where the game folder came from at creation (see GameSearch::locate). */
+    const GameSearch::Result& location() const { return mLocation; }
+
+    /**
+     * Keeps holder on the window that replaces its window when another game
+     * folder is chosen, and on that one's successors; each replaced window is
+     * deleted once its handler has returned.
+     */
+    static void keepCurrent(std::unique_ptr<MainWindow>& holder);
+
+signals:
+    /**
+     * Another game folder was chosen: this window has closed (as a window
+     * closes) and successor, a window of its own on that game, is shown.
+     * Whoever owned this window owns successor.
+     */
+    void replacedBy(MainWindow* successor);
 
 protected:
     bool event(QEvent* event) override;
@@ -81,6 +104,14 @@ private:
     void updateUndoAction();
     // The game's file (mainwindow_save.cpp).
     void loadGame();
+    /** The box of a failed load, which offers to choose the game folder. */
+    void offerGameFolder();
+    // The game folder (mainwindow_folder.cpp).
+    void addGameFolderActions();
+    void chooseGameFolder();
+    void switchToFolder(const QString& folder);
+    void forgetGameFolder();
+    void updateForgetAction();
     void showNoGame();
     void addSaveAction();
     void saveGame();
@@ -104,6 +135,9 @@ private:
     QAction* mUndoAction = nullptr;
     QAction* mRedoAction = nullptr;
     QAction* mSaveAction = nullptr;
+    QAction* mForgetFolderAction = nullptr;
+    GameSearch::Result mLocation;
+    QString mNoGameText; // the box of a failed load; empty when the game is loaded
     bool mActivated = false;
     bool mPainted = false;
     bool mAfterFirstPaintDone = false;

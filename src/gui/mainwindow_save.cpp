@@ -4,7 +4,6 @@
 #include "gui/mainwindow.h"
 
 #include "core/error.h"
-#include "core/platform/platform.h"
 #include "core/rules/optionrules.h"
 #include "core/session/gamesession.h"
 #include "gui/panels/aboutpanel.h"
@@ -30,22 +29,32 @@ const char* const GameControls[] = {"teams",     "ch",        "Worms",    "energ
 
 void MainWindow::loadGame()
 {
+    const QString advice = QStringLiteral(
+        "No game is loaded, so nothing is edited, saved or started. \"Choose the Game Folder...\" "
+        "picks the folder the game is installed in; \"quillmark-cli doctor\" tells what is missing; "
+        "start Quillmark with --game-dir DIR to name the game folder, or with --demo to try it on a "
+        "demo game.");
+    // With no folder at all there is no path worth naming (it would be "/data/game.dat").
+    if (mSession->gamePath().isEmpty()) {
+        mNoGameText = QStringLiteral("No game folder is known.\n") + mLocation.lookedIn +
+                      QStringLiteral(".\n") + advice;
+        return;
+    }
     try {
         mSession->load();
     } catch (const QuillError& error) {
         // The run-time text first, as always; then what was tried and what to do.
         const QString tried =
             QDir::toNativeSeparators(QFileInfo(mSession->gameDataFile()).absoluteFilePath());
-        const QString origin = mOptions.gameDir ? QStringLiteral("the game folder was given with --game-dir")
-                                                : Platform::gamePathOrigin();
-        throw QuillError(
-            Dialogs::errorText(error.text()) + QStringLiteral("\nTried ") + tried + QStringLiteral("; ") +
-            origin +
-            QStringLiteral(".\nNo game is loaded, so nothing is edited, saved or started. "
-                           "\"quillmark-cli doctor\" tells what is missing; start Quillmark with "
-                           "--game-dir DIR to name the game folder, or with --demo to try it on a "
-                           "demo game."));
+        mNoGameText = Dialogs::errorText(error.text()) + QStringLiteral("\nTried ") + tried +
+                      QStringLiteral("; the game folder ") + mLocation.chosen.origin() +
+                      QStringLiteral(".\n") + advice;
     }
+}
+
+void MainWindow::offerGameFolder()
+{
+    if (Dialogs::errorWithChoice(this, mNoGameText, ChooseGameFolderCaption)) chooseGameFolder();
 }
 
 void MainWindow::showNoGame()

@@ -58,6 +58,11 @@ bool MessageServer::listen(const QHostAddress& address)
     return d->listener != nullptr;
 }
 
+void MessageServer::close()
+{
+    d->stop();
+}
+
 bool MessageServer::isListening() const
 {
     return d->listener != nullptr;

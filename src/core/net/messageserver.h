@@ -53,6 +53,8 @@ public:
      */
     bool listen(const QHostAddress& address = QHostAddress::AnyIPv4);
     bool isListening() const;
+    /** Stops listening and closes the live connections; no handler of theirs runs after this returns. */
+    void close();
     /** Why the last listen() failed ("The bound address is already in use"). */
     QString listenError() const { return mListenError; }
 

@@ -53,13 +53,18 @@ std::optional<Recorded> fromWinePrefix(const QString& prefix, const QString& wor
         return Recorded{value, where, folder};
     };
     std::optional<Recorded> user;
-    const WineRegistry userReg = WineRegistry::fromFile(prefix + QStringLiteral("/user.reg"));
+    // Only the game's keys are kept: a launcher's prefix can hold megabytes of others.
+    const WineRegistry userReg = WineRegistry::fromFile(prefix + QStringLiteral("/user.reg"), {GameKey});
     if (auto value = userReg.stringValue(GameKey, QStringLiteral("W2Path")); value && !value->isEmpty()) {
         user =
             mapped(*value, QStringLiteral("HKEY_CURRENT_USER\\") + GameKey + QStringLiteral(" in user.reg"));
         if (isAbsoluteWindowsPath(*value) || holdsGame(user->folder)) return user;
     }
-    const WineRegistry machineReg = WineRegistry::fromFile(prefix + QStringLiteral("/system.reg"));
+    QStringList machineKeys;
+    for (const MachineKey& k : MachineKeys)
+        machineKeys.append(k.key);
+    const WineRegistry machineReg =
+        WineRegistry::fromFile(prefix + QStringLiteral("/system.reg"), machineKeys);
     for (const MachineKey& k : MachineKeys) {
         if (auto value = machineReg.stringValue(k.key, k.value); value && !value->isEmpty())
             return mapped(*value,
@@ -70,7 +75,7 @@ std::optional<Recorded> fromWinePrefix(const QString& prefix, const QString& wor
 
 QString logonFromWinePrefix(const QString& prefix)
 {
-    return WineRegistry::fromFile(prefix + QStringLiteral("/user.reg"))
+    return WineRegistry::fromFile(prefix + QStringLiteral("/user.reg"), {FrontEndKey})
         .stringValue(FrontEndKey, QStringLiteral("Logon"))
         .value_or(QString());
 }

@@ -61,10 +61,11 @@ QString resolveLauncher(const QString& launcher, const QProcessEnvironment& envi
 }
 
 #ifndef Q_OS_WIN
-QString winePrefix(const QProcessEnvironment& environment)
+QString winePrefix(const Request& request)
 {
-    const QString home = environment.value(QStringLiteral("HOME"), QDir::homePath());
-    return WinePrefix::locate(environment.value(QStringLiteral("WINEPREFIX")), home);
+    if (!request.winePrefix.isEmpty()) return request.winePrefix;
+    const QString home = request.environment.value(QStringLiteral("HOME"), QDir::homePath());
+    return WinePrefix::locate(request.environment.value(QStringLiteral("WINEPREFIX")), home);
 }
 
 // Wine from the search path, refused when the game needs 32-bit support it lacks.
@@ -90,6 +91,16 @@ QString resolveWine(const QString& exe, const QProcessEnvironment& environment)
 
 } // namespace
 
+QString protonRefusal(const QString& prefix)
+{
+    return QStringLiteral("The game is in ") + QDir::toNativeSeparators(prefix) +
+           QStringLiteral(
+               ", a Wine prefix of Steam's Proton, which no other Wine may run: it would convert the "
+               "prefix to its own version and can break it for Steam. Start the game from Steam, "
+               "or start Quillmark with --launcher naming a program that runs worms2.exe with "
+               "Proton");
+}
+
 QString executableIn(const QString& folder)
 {
     const QString exact = folder + u'/' + ExeName;
@@ -108,13 +119,16 @@ QString executableIn(const QString& folder)
 qint64 start(const Request& request)
 {
     if (request.gameFolder.isEmpty())
-        throw QuillError(QStringLiteral("The game folder is not known: the registry has no W2Path and no "
-                                        "--game-dir was given") +
+        throw QuillError(QStringLiteral("The game folder is not known: no --game-dir was given, none was "
+                                        "chosen in the window, and no W2Path leads to the game") +
                          SeeDoctor);
     // Absolute, as the working folder changes for the game.
     const QString folder = QDir(request.gameFolder).absolutePath();
     const QString exe = executableIn(folder);
     QProcessEnvironment environment = request.environment;
+#ifndef Q_OS_WIN
+    const QString prefix = winePrefix(request);
+#endif
     QProcess process;
     if (!request.launcher.isEmpty()) {
         // The launcher decides how (and whether) the game runs; it gets the full path.
@@ -125,13 +139,17 @@ qint64 start(const Request& request)
 #ifdef Q_OS_WIN
         process.setProgram(exe);
 #else
+        if (WinePrefix::isProton(prefix)) throw QuillError(protonRefusal(prefix));
         process.setProgram(resolveWine(exe, environment));
         process.setArguments({exe});
 #endif
     }
 #ifndef Q_OS_WIN
-    // The game's DLL settings live in the prefix its registry was read from.
-    environment.insert(QStringLiteral("WINEPREFIX"), winePrefix(environment));
+    // The game's DLL settings live in the prefix its registry was read from. A
+    // launcher for Proton finds the prefix's folder as Steam names it too.
+    environment.insert(QStringLiteral("WINEPREFIX"), prefix);
+    if (WinePrefix::isProton(prefix))
+        environment.insert(QStringLiteral("STEAM_COMPAT_DATA_PATH"), QFileInfo(prefix).path());
 #endif
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(QDir::toNativeSeparators(folder));

@@ -36,6 +36,8 @@ std::chrono::year_month_day today()
                                        std::chrono::day(static_cast<unsigned>(date.day())));
 }
 
+const QString GameFolderValue = QStringLiteral("GameFolder");
+
 QString& key()
 {
     static QString key = QStringLiteral("Software\\Quelvanti\\vorn");
@@ -44,36 +46,27 @@ QString& key()
 
 } // namespace
 
-QString gamePath()
+GameSearch::Inputs gameSearchInputs(const std::optional<QString>& gameDir)
 {
-#ifdef Q_OS_WIN
-    const auto recorded = GameFolder::fromWindowsRegistry(QDir::currentPath());
-#else
-    const auto recorded = GameFolder::fromWinePrefix(winePrefix(), QDir::currentPath());
-#endif
-    return recorded ? recorded->folder : QString();
+    GameSearch::Inputs inputs;
+    inputs.gameDir = gameDir;
+    inputs.storedFolder = storedGameFolder();
+    inputs.workingFolder = QDir::currentPath();
+    return inputs;
 }
 
-QString gamePathOrigin()
+GameSearch::Result locateGame(const std::optional<QString>& gameDir)
+{
+    return GameSearch::locate(gameSearchInputs(gameDir));
+}
+
+QString logon(const GameSearch::Candidate& game)
 {
 #ifdef Q_OS_WIN
-    const auto recorded = GameFolder::fromWindowsRegistry(QDir::currentPath());
-    const QString in = QStringLiteral("the registry");
+    Q_UNUSED(game);
+    return GameFolder::logonFromWindowsRegistry();
 #else
-    const QString prefix = winePrefix();
-    const auto recorded = GameFolder::fromWinePrefix(prefix, QDir::currentPath());
-    const QString in = QStringLiteral("the Wine prefix ") + QDir::toNativeSeparators(prefix);
-#endif
-    if (!recorded)
-        return QStringLiteral("W2Path is not set in ") + in + QStringLiteral(", so there is no game folder");
-    const QString value =
-        QStringLiteral("W2Path \"") + recorded->value + QStringLiteral("\" (") + recorded->where + u')';
-    if (recorded->folder.isEmpty())
-        return value + QStringLiteral(" names a drive that ") + in + QStringLiteral(" does not have");
-#ifdef Q_OS_WIN
-    return QStringLiteral("the game folder is ") + value;
-#else
-    return QStringLiteral("the game folder is ") + value + QStringLiteral(" in ") + in;
+    return GameFolder::logonFromWinePrefix(game.prefix.isEmpty() ? winePrefix() : game.prefix);
 #endif
 }
 
@@ -84,6 +77,21 @@ QString logon()
 #else
     return GameFolder::logonFromWinePrefix(winePrefix());
 #endif
+}
+
+QString storedGameFolder()
+{
+    return QDir::fromNativeSeparators(ownSettings()->value(GameFolderValue).toString());
+}
+
+void storeGameFolder(const QString& folder)
+{
+    ownSettings()->setValue(GameFolderValue, QDir::toNativeSeparators(folder));
+}
+
+void forgetGameFolder()
+{
+    ownSettings()->remove(GameFolderValue);
 }
 
 QString ownKey()
@@ -119,9 +127,9 @@ void writeLastGame()
 #endif
 }
 
-qint64 startGame(const QString& gameFolder, const QString& launcher)
+qint64 startGame(const QString& gameFolder, const QString& launcher, const QString& winePrefix)
 {
-    return GameStart::start({gameFolder, launcher, QProcessEnvironment::systemEnvironment()});
+    return GameStart::start({gameFolder, launcher, QProcessEnvironment::systemEnvironment(), winePrefix});
 }
 
 void attachParentConsole()

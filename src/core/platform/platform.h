@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/platform/gamesearch.h"
+
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -9,16 +12,25 @@ class QSettings;
 // registry files), the program's own settings and starting other programs.
 namespace Platform {
 
-/** The game folder recorded by the game's installer (W2Path), as a local path; empty when missing. */
-QString gamePath();
 /**
- * Where gamePath() takes the game folder from, as a clause for messages:
- * "the game folder is W2Path "C:\Games\Worms2" (<key>) in the Wine prefix
- * <path>", or why there is none ("W2Path is not set in ...").
+ * The game folder and where it came from: gameDir (--game-dir) when given,
+ * else the stored folder, else the registry (on Linux the Wine prefixes); see
+ * GameSearch::locate.
  */
-QString gamePathOrigin();
-/** The game front end's log-on name (Logon); empty when missing. */
+GameSearch::Result locateGame(const std::optional<QString>& gameDir);
+/** Every place that holds the game, for the setup check; see GameSearch::everyCandidate. */
+GameSearch::Inputs gameSearchInputs(const std::optional<QString>& gameDir);
+
+/** The game front end's log-on name (Logon) where the game was found; empty when missing. */
+QString logon(const GameSearch::Candidate& game);
+/** The same from the registry (on Linux $WINEPREFIX or ~/.wine). */
 QString logon();
+
+/** The game folder chosen in the window ("GameFolder" in the program's own key); empty when none is. */
+QString storedGameFolder();
+void storeGameFolder(const QString& folder);
+/** Forgets the stored game folder; later starts look for the game as before it was chosen. */
+void forgetGameFolder();
 
 /** The program's own key, Software\Quelvanti\vorn ("Hints" and the web addresses). */
 std::unique_ptr<QSettings> ownSettings();
@@ -41,10 +53,10 @@ void writeLastGame();
 /**
  * Starts worms2.exe of gameFolder without waiting for it, in that folder:
  * through launcher when given, else directly on Windows and through wine
- * elsewhere, and returns the started process's id. Raises QuillError naming
- * the cause when the start cannot happen.
+ * elsewhere (in winePrefix when given), and returns the started process's id.
+ * Raises QuillError naming the cause when the start cannot happen.
  */
-qint64 startGame(const QString& gameFolder, const QString& launcher);
+qint64 startGame(const QString& gameFolder, const QString& launcher, const QString& winePrefix = {});
 
 /** Whether the process of that id (from startGame) still runs. */
 bool isRunning(qint64 processId);

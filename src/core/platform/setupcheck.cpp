@@ -3,6 +3,7 @@
 #include "core/game/gamefile.h"
 #include "core/game/gameimage.h"
 #include "core/platform/gamefolder.h"
+#include "core/platform/gamesearch.h"
 #include "core/platform/gamestart.h"
 #include "core/platform/windowsprogram.h"
 #include "core/platform/wineinstall.h"
@@ -27,10 +28,12 @@ Finding problem(const QString& text, const QString& fix)
     return {false, text, fix};
 }
 
+#ifndef Q_OS_WIN
 QString quoted(const QString& text)
 {
     return u'"' + text + u'"';
 }
+#endif
 
 QString native(const QString& path)
 {
@@ -44,81 +47,145 @@ QString listed(const QStringList& items)
     return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
 }
 
-#ifndef Q_OS_WIN
-struct Prefix
+GameSearch::Inputs searchInputs(const Inputs& inputs)
 {
-    QString path;
-    Finding finding;
-};
+    GameSearch::Inputs search;
+    search.gameDir = inputs.gameDir;
+    search.storedFolder = inputs.storedFolder;
+    search.environment = inputs.environment;
+    search.workingFolder = inputs.workingFolder;
+    return search;
+}
 
-Prefix checkPrefix(const QProcessEnvironment& env)
+QString forgetHint()
 {
+    return QStringLiteral("quillmark --forget-game-folder forgets it");
+}
+
+Finding checkStored(const QString& stored)
+{
+    if (stored.isEmpty())
+        return ok(QStringLiteral("no game folder is stored (\"Choose the Game Folder...\" in the window "
+                                 "stores one)"));
+    if (!QFileInfo(GameFile::pathFor(stored)).isFile())
+        return ok(QStringLiteral("the stored game folder ") + native(stored) +
+                  QStringLiteral(" no longer holds data/game.dat, so it is passed over (") + forgetHint() +
+                  u')');
+    return ok(QStringLiteral("stored game folder ") + native(stored) +
+              QStringLiteral(", chosen in the window (") + forgetHint() + u')');
+}
+
+QString writtenText(const GameSearch::Candidate& candidate)
+{
+    if (!candidate.holdsGame()) return QStringLiteral("no data/game.dat");
+    return QStringLiteral("data/game.dat written ") +
+           candidate.written.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QList<Finding> listCandidates(const QList<GameSearch::Candidate>& candidates,
+                              const GameSearch::Result& located)
+{
+    QList<Finding> found;
+    if (candidates.isEmpty()) {
+        found.append(problem(QStringLiteral("no game folder was found: ") + located.lookedIn,
+                             QStringLiteral("install the game, choose its folder in the window (\"Choose the "
+                                            "Game Folder...\"), or start quillmark with --game-dir")));
+        return found;
+    }
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const GameSearch::Candidate& candidate = candidates[i];
+        found.append(ok((i == 0 ? QStringLiteral("chosen: ") : QStringLiteral("also found: ")) +
+                        QStringLiteral("the game folder ") + native(candidate.folder) + u' ' +
+                        candidate.origin() + QStringLiteral(" (") + writtenText(candidate) + u')'));
+    }
+    return found;
+}
+
+#ifndef Q_OS_WIN
+Finding checkPrefix(const GameSearch::Candidate& game, const QProcessEnvironment& env)
+{
+    const QString path = game.prefix;
+    QString why;
+    switch (game.prefixFrom) {
+    case GameSearch::PrefixFrom::Variable:
+        why = QStringLiteral("from WINEPREFIX");
+        break;
+    case GameSearch::PrefixFrom::Default:
+        why = QStringLiteral("Wine's default, as WINEPREFIX is not set");
+        if (!env.value(QStringLiteral("WINEPREFIX")).isEmpty())
+            why = QStringLiteral("Wine's default, where the game was found");
+        break;
+    case GameSearch::PrefixFrom::Launcher:
+        why = game.launcher + QStringLiteral("'s, where the game was found");
+        break;
+    case GameSearch::PrefixFrom::GameFolder:
+        why = QStringLiteral("the game folder lies in it");
+        break;
+    }
     const QString variable = env.value(QStringLiteral("WINEPREFIX"));
-    const QString path = WinePrefix::locate(variable, env.value(QStringLiteral("HOME"), QDir::homePath()));
-    const QString why = variable.isEmpty() ? QStringLiteral("Wine's default, as WINEPREFIX is not set")
-                                           : QStringLiteral("from WINEPREFIX");
-    if (!variable.isEmpty() && QDir::isRelativePath(variable))
-        return {path,
-                problem(QStringLiteral("WINEPREFIX is ") + quoted(variable) +
-                            QStringLiteral(", not an absolute path, which Wine refuses"),
-                        QStringLiteral("set WINEPREFIX to the full path of the prefix the game is in"))};
+    if (game.prefixFrom == GameSearch::PrefixFrom::Variable && QDir::isRelativePath(variable))
+        return problem(QStringLiteral("WINEPREFIX is ") + quoted(variable) +
+                           QStringLiteral(", not an absolute path, which Wine refuses"),
+                       QStringLiteral("set WINEPREFIX to the full path of the prefix the game is in"));
     if (!WinePrefix::isPrefix(path))
-        return {
-            path,
-            problem(QStringLiteral("Wine prefix ") + path + QStringLiteral(" (") + why +
-                        (QFileInfo::exists(path) ? QStringLiteral(") is not a Wine prefix: it has no "
-                                                                  "user.reg or system.reg and dosdevices/")
-                                                 : QStringLiteral(") does not exist")),
-                    QStringLiteral("set WINEPREFIX to the prefix the game is installed in, or make this "
-                                   "one with `WINEPREFIX=") +
-                        path + QStringLiteral(" wineboot -i` and install the game into it"))};
-    return {path, ok(QStringLiteral("Wine prefix ") + path + QStringLiteral(" (") + why + u')')};
+        return problem(QStringLiteral("Wine prefix ") + path + QStringLiteral(" (") + why +
+                           (QFileInfo::exists(path) ? QStringLiteral(") is not a Wine prefix: it has no "
+                                                                     "user.reg or system.reg and dosdevices/")
+                                                    : QStringLiteral(") does not exist")),
+                       QStringLiteral("set WINEPREFIX to the prefix the game is installed in, or make this "
+                                      "one with `WINEPREFIX=") +
+                           path + QStringLiteral(" wineboot -i` and install the game into it"));
+    if (WinePrefix::isProton(path))
+        return problem(
+            GameStart::protonRefusal(path),
+            QStringLiteral("start the game from Steam, or start quillmark with --launcher PROGRAM, "
+                           "a program that runs worms2.exe with Proton"));
+    return ok(QStringLiteral("Wine prefix ") + path + QStringLiteral(" (") + why + u')');
 }
 #endif
 
-struct Folder
+Finding checkW2Path(const GameSearch::Candidate& game)
 {
-    std::optional<QString> path;
-    Finding finding;
-};
-
-Folder checkW2Path(const Inputs& inputs, [[maybe_unused]] const QString& prefix)
-{
-    if (inputs.gameDir)
-        return {*inputs.gameDir,
-                ok(QStringLiteral("game folder given with --game-dir (W2Path is not read)"))};
+    switch (game.source) {
+    case GameSearch::Source::GameDirOption:
+        return ok(QStringLiteral("game folder given with --game-dir (W2Path is not read)"));
+    case GameSearch::Source::StoredFolder:
+        return ok(QStringLiteral("game folder chosen in the window (W2Path is not read)"));
+    case GameSearch::Source::Registry:
+    case GameSearch::Source::WinePrefix:
+        break;
+    }
 #ifdef Q_OS_WIN
-    const auto recorded = GameFolder::fromWindowsRegistry(inputs.workingFolder);
     const QString lookedIn = QStringLiteral("HKEY_CURRENT_USER\\") + GameFolder::GameKey;
-    const QString record = QStringLiteral("reinstall the game, or start quillmark with --game-dir");
+    const QString record = QStringLiteral("reinstall the game, choose its folder in the window, or start "
+                                          "quillmark with --game-dir");
 #else
-    const auto recorded = GameFolder::fromWinePrefix(prefix, inputs.workingFolder);
+    const QString prefix = game.prefix;
     const QString lookedIn = QStringLiteral("HKEY_CURRENT_USER\\") + GameFolder::GameKey +
-                             QStringLiteral(" in ") + prefix + QStringLiteral("/user.reg, nor in system.reg");
+                             QStringLiteral(" in ") + prefix +
+                             QStringLiteral("/user.reg, nor in system.reg; nor in a launcher's Wine prefix");
     const QString record =
         QStringLiteral("install the game into this prefix, or record its folder with `WINEPREFIX=") + prefix +
         QStringLiteral(" wine reg add 'HKCU\\Software\\Team17SoftwareLTD\\Worms2' /v W2Path "
-                       "/d 'C:\\Games\\Worms2' /f`, or start quillmark with --game-dir");
+                       "/d 'C:\\Games\\Worms2' /f`, or choose its folder in the window, or start quillmark "
+                       "with --game-dir");
 #endif
-    if (!recorded)
-        return {std::nullopt,
-                problem(QStringLiteral("W2Path is not set (not in ") + lookedIn + u')', record)};
-    const QString as =
-        QStringLiteral("W2Path ") + quoted(recorded->value) + QStringLiteral(" (") + recorded->where + u')';
-    if (recorded->folder.isEmpty())
-        return {std::nullopt,
-                problem(as + QStringLiteral(" names a drive the prefix does not have"),
-                        QStringLiteral("add the drive with winecfg (Drives), or link dosdevices/") +
-                            recorded->value.left(2).toLower() +
-                            QStringLiteral(" to its folder, or correct W2Path"))};
-    return {recorded->folder, ok(as + QStringLiteral(" is the folder ") + native(recorded->folder))};
+    if (game.w2Path.isEmpty())
+        return problem(QStringLiteral("W2Path is not set (not in ") + lookedIn + u')', record);
+    if (game.folder.isEmpty())
+        return problem(game.recorded() + QStringLiteral(" names a drive the prefix does not have"),
+                       QStringLiteral("add the drive with winecfg (Drives), or link dosdevices/") +
+                           game.w2Path.left(2).toLower() +
+                           QStringLiteral(" to its folder, or correct W2Path"));
+    return ok(game.recorded() + QStringLiteral(" is the folder ") + native(game.folder));
 }
 
 Finding checkFolder(const std::optional<QString>& folder)
 {
     if (!folder)
         return problem(QStringLiteral("no game folder to check"),
-                       QStringLiteral("record W2Path (see above) or start quillmark with --game-dir"));
+                       QStringLiteral("record W2Path (see above), choose the game folder in the window, or "
+                                      "start quillmark with --game-dir"));
     const QFileInfo info(*folder);
     if (!info.exists())
         return problem(QStringLiteral("game folder ") + native(*folder) + QStringLiteral(" does not exist"),
@@ -274,28 +341,33 @@ Finding checkPorts(const QHostAddress& address, const QList<quint16>& ports)
 
 } // namespace
 
-QList<Finding> run(const Inputs& inputs)
+Report run(const Inputs& inputs)
 {
-    QList<Finding> findings;
-    QString prefix;
+    Report report;
+    const GameSearch::Inputs search = searchInputs(inputs);
+    const GameSearch::Result located = GameSearch::locate(search);
+    report.search.append(checkStored(inputs.storedFolder));
+    report.search.append(listCandidates(GameSearch::everyCandidate(search, located), located));
+
+    const GameSearch::Candidate& game = located.chosen;
+    QList<Finding>& findings = report.checks;
 #ifndef Q_OS_WIN
-    const Prefix chosen = checkPrefix(inputs.environment);
-    prefix = chosen.path;
-    findings.append(chosen.finding);
+    findings.append(checkPrefix(game, inputs.environment));
 #endif
-    const Folder folder = checkW2Path(inputs, prefix);
-    findings.append(folder.finding);
-    findings.append(checkFolder(folder.path));
-    findings.append(checkGameFile(folder.path));
-    WindowsProgram::Kind game = WindowsProgram::Kind::Missing;
-    findings.append(checkExecutable(folder.path, &game));
+    findings.append(checkW2Path(game));
+    const std::optional<QString> folder =
+        game.folder.isEmpty() ? std::nullopt : std::optional<QString>(game.folder);
+    findings.append(checkFolder(folder));
+    findings.append(checkGameFile(folder));
+    WindowsProgram::Kind kind = WindowsProgram::Kind::Missing;
+    findings.append(checkExecutable(folder, &kind));
 #ifndef Q_OS_WIN
     QString wine;
     findings.append(checkWine(inputs.environment, &wine));
-    findings.append(check32Bit(wine, game));
+    findings.append(check32Bit(wine, kind));
 #endif
     findings.append(checkPorts(inputs.listen, inputs.ports));
-    return findings;
+    return report;
 }
 
 } // namespace SetupCheck

@@ -111,33 +111,59 @@ std::optional<QByteArray> hexBytes(const QString& list)
 
 WineRegistry WineRegistry::parse(const QByteArray& text)
 {
+    return parse(text, {});
+}
+
+WineRegistry WineRegistry::parse(const QByteArray& text, const QStringList& onlyKeys)
+{
     WineRegistry registry;
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first().trimmed() != "WINE REGISTRY Version 2") return registry;
-    const auto lineAt = [&lines](qsizetype n) {
-        QString line = QString::fromLatin1(lines.at(n));
-        if (line.endsWith(u'\r')) line.chop(1);
-        return line;
+    // The wanted keys as the file spells them (backslashes doubled), so a
+    // header of another key is passed over before anything is decoded.
+    QList<QByteArray> wanted;
+    for (const QString& key : onlyKeys)
+        wanted.append(QString(key).replace(QStringLiteral("\\"), QStringLiteral("\\\\")).toLatin1() + ']');
+    const auto isWanted = [&wanted](QByteArrayView header) {
+        for (const QByteArray& key : std::as_const(wanted)) {
+            if (header.size() >= key.size() && qstrnicmp(header.data(), key.constData(), key.size()) == 0)
+                return true;
+        }
+        return wanted.isEmpty();
     };
+    qsizetype pos = 0;
+    const auto nextLine = [&text, &pos](QByteArrayView* line) {
+        if (pos > text.size()) return false;
+        qsizetype end = text.indexOf('\n', pos);
+        if (end < 0) end = text.size();
+        *line = QByteArrayView(text).sliced(pos, end - pos);
+        if (line->endsWith('\r')) line->chop(1);
+        pos = end + 1;
+        return true;
+    };
+    QByteArrayView raw;
+    if (!nextLine(&raw) || raw.trimmed() != "WINE REGISTRY Version 2") return registry;
     QHash<QString, Value>* current = nullptr;
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QString line = lineAt(n);
-        int start = 0;
-        while (start < line.size() && (line.at(start) == u' ' || line.at(start) == u'\t'))
+    while (nextLine(&raw)) {
+        qsizetype start = 0;
+        while (start < raw.size() && (raw.at(start) == ' ' || raw.at(start) == '\t'))
             ++start;
-        if (start >= line.size() || line.at(start) == u';' || line.at(start) == u'#') continue;
-        if (line.at(start) == u'[') {
-            const QString path = unescape(line, start + 1, u']', nullptr);
+        if (start >= raw.size() || raw.at(start) == ';' || raw.at(start) == '#') continue;
+        if (raw.at(start) == '[') {
+            if (!isWanted(raw.sliced(start + 1))) {
+                current = nullptr;
+                continue;
+            }
+            const QString path = unescape(QString::fromLatin1(raw), int(start + 1), u']', nullptr);
             current = &registry.mKeys[path.toLower()];
             continue;
         }
         if (!current) continue;
+        const QString line = QString::fromLatin1(raw);
         QString name;
-        int pos = start;
+        int pos = int(start);
         if (line.at(start) == u'@') {
-            pos = start + 1;
+            pos = int(start) + 1;
         } else if (line.at(start) == u'"') {
-            name = unescape(line, start + 1, u'"', &pos);
+            name = unescape(line, int(start) + 1, u'"', &pos);
         } else {
             continue;
         }
@@ -151,9 +177,10 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
         Value value;
         if (data.startsWith(u"hex")) {
             // A long list goes on over the next lines, each ending in a backslash.
-            while (data.endsWith(u'\\') && n + 1 < lines.size()) {
+            QByteArrayView more;
+            while (data.endsWith(u'\\') && nextLine(&more)) {
                 data.chop(1);
-                data += lineAt(++n).trimmed();
+                data += QString::fromLatin1(more).trimmed();
             }
             if (data.startsWith(u"hex:")) {
                 if (auto bytes = hexBytes(data.mid(4))) {
@@ -178,11 +205,11 @@ WineRegistry WineRegistry::parse(const QByteArray& text)
     return registry;
 }
 
-WineRegistry WineRegistry::fromFile(const QString& path)
+WineRegistry WineRegistry::fromFile(const QString& path, const QStringList& onlyKeys)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return parse(file.readAll());
+    return parse(file.readAll(), onlyKeys);
 }
 
 const WineRegistry::Value* WineRegistry::find(const QString& keyPath, const QString& valueName) const
@@ -221,6 +248,27 @@ bool isPrefix(const QString& folder)
     return (QFileInfo(dir.filePath(QStringLiteral("user.reg"))).isFile() ||
             QFileInfo(dir.filePath(QStringLiteral("system.reg"))).isFile()) &&
            QFileInfo(dir.filePath(QStringLiteral("dosdevices"))).isDir();
+}
+
+QString enclosing(const QString& folder)
+{
+    if (folder.isEmpty()) return {};
+    QString candidate = QDir::cleanPath(QDir(folder).absolutePath());
+    for (;;) {
+        if (isPrefix(candidate)) return candidate;
+        const QString parent = QFileInfo(candidate).path();
+        if (parent == candidate) return {};
+        candidate = parent;
+    }
+}
+
+bool isProton(const QString& prefix)
+{
+    const QFileInfo info(QDir::cleanPath(prefix));
+    if (info.fileName() != u"pfx") return false;
+    const QString compat = info.path();
+    return QFileInfo(compat + QStringLiteral("/version")).isFile() ||
+           QFileInfo(QFileInfo(compat).path()).fileName() == u"compatdata";
 }
 
 QString toUnixPath(const QString& prefix, const QString& windowsPath)

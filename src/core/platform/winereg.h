@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Read-only access to a Wine prefix: its registry files (user.reg,
@@ -13,8 +14,11 @@ class WineRegistry
 public:
     /** Parses the text of a registry file; anything but "WINE REGISTRY Version 2" gives an empty registry. */
     static WineRegistry parse(const QByteArray& text);
-    /** Parses the file at path; a missing or unreadable file gives an empty registry. */
-    static WineRegistry fromFile(const QString& path);
+    /** The same, keeping only the keys named (as for stringValue()); none named keeps every key. */
+    static WineRegistry parse(const QByteArray& text, const QStringList& onlyKeys);
+    /** Parses the file at path (only onlyKeys when given); a missing or unreadable file gives an empty
+     * registry. */
+    static WineRegistry fromFile(const QString& path, const QStringList& onlyKeys = {});
 
     /** A string value; key paths use single backslashes, names compare case-insensitively. */
     std::optional<QString> stringValue(const QString& keyPath, const QString& valueName) const;
@@ -41,6 +45,16 @@ QString locate(const QString& wineprefixVariable, const QString& home);
 
 /** A folder is a prefix when it holds user.reg or system.reg and a dosdevices folder. */
 bool isPrefix(const QString& folder);
+
+/** The prefix that folder lies in (folder itself or a folder above it); empty when there is none. */
+QString enclosing(const QString& folder);
+
+/**
+ * A prefix of Steam's Proton (a "pfx" folder beside Proton's "version" file,
+ * or one under steamapps/compatdata): only Proton may run it, as another Wine
+ * would convert it to its own version.
+ */
+bool isProton(const QString& prefix);
 
 /** Maps a Windows path (C:\Games\W2) to the Unix path through dosdevices; empty when it cannot. */
 QString toUnixPath(const QString& prefix, const QString& windowsPath);

@@ -67,6 +67,13 @@ ChannelSet::ChannelSet(GameSession& session, const QHostAddress& listen, QObject
 
 ChannelSet::~ChannelSet() = default;
 
+void ChannelSet::close()
+{
+    for (MessageServer* server : mServers)
+        server->close();
+    mListening = false;
+}
+
 QString ChannelSet::listen()
 {
     QStringList unbound;

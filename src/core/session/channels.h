@@ -28,6 +28,8 @@ public:
     /** Starts every server; returns the note for ports held by another program (empty when none is). */
     QString listen();
     bool isListening() const { return mListening; }
+    /** Stops every server, so another copy on this machine can listen on the ports. */
+    void close();
     /** Sets who may send to each server, from the session's player table and role. */
     void applySenderPolicies();
 

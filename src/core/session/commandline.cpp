@@ -12,9 +12,10 @@ Result parse(const QStringList& arguments)
         QStringLiteral("Quillmark: a companion editor for the setup of a Worms 2 game (data/game.dat)."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption gameDir(QStringLiteral("game-dir"),
-                                     QStringLiteral("The game folder, instead of the registry's W2Path."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption gameDir(
+        QStringLiteral("game-dir"),
+        QStringLiteral("The game folder, instead of the one chosen in the window or the registry's W2Path."),
+        QStringLiteral("DIR"));
     const QCommandLineOption logon(QStringLiteral("logon"),
                                    QStringLiteral("The log-on name, instead of the front end's Logon."),
                                    QStringLiteral("NAME"));
@@ -30,7 +31,10 @@ Result parse(const QStringList& arguments)
                                         QStringLiteral("Append every line of the chat view to FILE."),
                                         QStringLiteral("FILE"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Run on the built-in demo game."));
-    parser.addOptions({gameDir, logon, listen, launcher, transcript, demo});
+    const QCommandLineOption forget(
+        QStringLiteral("forget-game-folder"),
+        QStringLiteral("Forget the game folder chosen in the window, then start as usual."));
+    parser.addOptions({gameDir, logon, listen, launcher, transcript, demo, forget});
 
     Result result;
     if (!parser.parse(arguments)) {
@@ -72,6 +76,7 @@ Result parse(const QStringList& arguments)
     result.options.launcher = parser.value(launcher);
     result.options.transcript = parser.value(transcript);
     result.demo = parser.isSet(demo);
+    result.forgetGameFolder = parser.isSet(forget);
     return result;
 }
 

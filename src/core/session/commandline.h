@@ -11,7 +11,8 @@ struct Result
 {
     StartOptions options;
     bool demo = false;
-    bool exitNow = false; // --help or --version was answered
+    bool forgetGameFolder = false; // the folder chosen in the window is forgotten before the start
+    bool exitNow = false;          // --help or --version was answered
     int exitCode = 0;
     QString output; // what to print (help, version or the one-line error)
 };

@@ -36,6 +36,11 @@ GameCopy::GameCopy(const QHostAddress& listen, QObject* parent)
 
 GameCopy::~GameCopy() = default;
 
+void GameCopy::stopListening()
+{
+    mChannels->close();
+}
+
 QString GameCopy::listen()
 {
     mChannels->applySenderPolicies();

@@ -38,6 +38,8 @@ public:
      */
     QString listen();
     bool isListening() const;
+    /** Stops the servers (this copy is giving way to another). */
+    void stopListening();
 
     /** Sends a chat line to every player, this copy included; raises QuillError for a line too long. */
     void sendChat(const QString& text);

@@ -66,7 +66,7 @@ void GameSession::save()
 
 void GameSession::openGame()
 {
-    mGameProcess = Platform::startGame(mGamePath, mLauncher);
+    mGameProcess = Platform::startGame(mGamePath, mLauncher, mWinePrefix);
 }
 
 bool GameSession::gameRunning() const

@@ -41,6 +41,9 @@ public:
     QString logon() const { return mLogon; }
     /** Every log line is also appended to this file; a file that cannot be opened is passed over. */
     void setTranscript(const QString& path);
+    /** The Wine prefix the game was found in, for its start; empty: $WINEPREFIX or ~/.wine. */
+    void setWinePrefix(const QString& prefix) { mWinePrefix = prefix; }
+    QString winePrefix() const { return mWinePrefix; }
     /** The program that opens worms2.exe instead of the platform's way; empty for the platform's way. */
     void setLauncher(const QString& launcher) { mLauncher = launcher; }
 
@@ -204,6 +207,7 @@ private:
     QString mGamePath;
     QString mLogon;
     QString mLauncher;
+    QString mWinePrefix;
     qint64 mGameProcess = 0;
     QFile mTranscript;
     GameImage mGameData;

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QQueue>
 #include <cstdio>
 
@@ -14,6 +15,8 @@ struct Seam
     QQueue<bool> answers;
     QQueue<SaveAnswer> saveAnswers;
     QQueue<QString> fileNames;
+    QQueue<bool> choices;
+    QQueue<QString> folderNames;
     QStringList shown;
 };
 
@@ -90,6 +93,19 @@ void error(QWidget* parent, const QString& text)
     QMessageBox::critical(parent, ApplicationTitle, errorText(text));
 }
 
+bool errorWithChoice(QWidget* parent, const QString& text, const QString& choice)
+{
+    if (recording()) {
+        record(errorText(text));
+        return !seam().choices.isEmpty() && seam().choices.dequeue();
+    }
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle, errorText(text), QMessageBox::Ok, parent);
+    QPushButton* chooseButton = box.addButton(choice, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == chooseButton;
+}
+
 QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
     if (recording()) return nextFileName();
@@ -108,6 +124,12 @@ QString saveFileName(QWidget* parent, const QString& title, const QString& folde
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QStringLiteral("QMS"));
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString folderName(QWidget* parent, const QString& title, const QString& folder)
+{
+    if (recording()) return seam().folderNames.isEmpty() ? QString() : seam().folderNames.dequeue();
+    return QFileDialog::getExistingDirectory(parent, title, folder);
 }
 
 void setRecording(bool on)
@@ -129,6 +151,14 @@ void setNextSaveAnswer(SaveAnswer answer)
 void setNextFileName(const QString& name)
 {
     seam().fileNames.enqueue(name);
+}
+void setNextChoice(bool choose)
+{
+    seam().choices.enqueue(choose);
+}
+void setNextFolderName(const QString& folder)
+{
+    seam().folderNames.enqueue(folder);
 }
 QStringList& shown()
 {

@@ -24,10 +24,14 @@ SaveAnswer askSave(QWidget* parent, const QString& text);
 void error(QWidget* parent, const QString& text);
 /** The error box's text for an error's text. */
 QString errorText(const QString& text);
+/** The error box with a second button, captioned choice, beside OK; true when that one was pressed. */
+bool errorWithChoice(QWidget* parent, const QString& text, const QString& choice);
 
 /** Open and save dialogs; an empty result means cancelled. */
 QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
 QString saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+/** A folder dialog opened at folder; an empty result means cancelled. */
+QString folderName(QWidget* parent, const QString& title, const QString& folder);
 
 // Test seam.
 void setRecording(bool on);
@@ -38,6 +42,10 @@ void setNextAnswer(bool yes);
 void setNextSaveAnswer(SaveAnswer answer);
 /** The next file dialog returns this (default when the queue is empty: cancel). */
 void setNextFileName(const QString& name);
+/** The next errorWithChoice() answers this (default when the queue is empty: OK). */
+void setNextChoice(bool choose);
+/** The next folder dialog returns this (default when the queue is empty: cancel). */
+void setNextFolderName(const QString& folder);
 /** Every text shown while recording, in order. */
 QStringList& shown();
 
