@@ -29,31 +29,43 @@ enum class Peer {
     NeverAnswers,
 };
 
-// A peer on address:port that records what each connection wrote.
+// A peer on address:port that records what each connection wrote. A full
+// one takes no connection until it opens up: its queue of connections is
+// full (on Linux, and so under Wine), so the system answers no further connect.
 class TestPeer : public QObject
 {
 public:
-    TestPeer(quint16 port, Peer behaviour, const QHostAddress& address = PeerAddress) : mBehaviour(behaviour)
+    TestPeer(quint16 port, Peer behaviour, const QHostAddress& address = PeerAddress, bool full = false)
+        : mBehaviour(behaviour)
     {
+        if (full) mServer.setListenBacklogSize(0);
         listening = mServer.listen(address, port);
         connect(&mServer, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = mServer.nextPendingConnection()) {
                 ++connections;
-                from = socket->peerAddress();
                 connect(socket, &QIODevice::readyRead, this, [this, socket] { read(socket); });
             }
         });
+        if (!full) return;
+        mServer.pauseAccepting();
+        for (QTcpSocket& filler : mFillers)
+            filler.connectToHost(address, port);
+        listening = listening && mFillers[0].waitForConnected(3000);
     }
+
+    /** A full peer takes its connections from now on. */
+    void openUp() { mServer.resumeAccepting(); }
 
     bool listening = false;
     int connections = 0;
-    QHostAddress from;
+    QHostAddress from; // of the connection that wrote
     QByteArray received;
     int expected = 0; // the bytes of the whole message
 
 private:
     void read(QTcpSocket* socket)
     {
+        from = socket->peerAddress();
         received += socket->readAll();
         if (received.size() < expected || mAnswered) return;
         mAnswered = true;
@@ -79,6 +91,7 @@ private:
     }
 
     QTcpServer mServer;
+    QTcpSocket mFillers[2];
     Peer mBehaviour;
     bool mAnswered = false;
 };
@@ -187,23 +200,31 @@ private slots:
         QCOMPARE(sent.outcome.acknowledgement, Ack);
     }
 
-    // A listener whose queue of connections is full (on Linux, and so under
-    // Wine): the connect is never answered.
+    // A peer that never takes the connection: it times out and is given up.
     void connectThatIsNeverAnsweredTimesOut()
     {
-        QTcpServer full;
-        full.setListenBacklogSize(0);
-        QVERIFY(full.listen(PeerAddress, 47394));
-        full.pauseAccepting();
-        QTcpSocket fillers[2];
-        for (QTcpSocket& filler : fillers)
-            filler.connectToHost(PeerAddress, 47394);
-        QVERIFY(fillers[0].waitForConnected(3000));
-
+        TestPeer full(47394, Peer::Answers, PeerAddress, true);
+        QVERIFY(full.listening);
         const Sent sent = send(PeerAddress.toString(), 47394, "T", "5", allLimits(300));
         QCOMPARE(int(sent.outcome.failure), int(MessageSend::Failure::ConnectTimedOut));
         QCOMPARE(sent.outcome.text, QStringLiteral("Connection Timed out"));
         QVERIFY(sent.ms >= 250 && sent.ms < 5000);
+        QCOMPARE(full.received, QByteArray());
+    }
+
+    // A peer that takes the connection late (its system answers the connect's
+    // next try, a second or so later): the send waits for it and goes through.
+    void connectAnsweredLateGoesThrough()
+    {
+        TestPeer busy(47397, Peer::Answers, PeerAddress, true);
+        QVERIFY(busy.listening);
+        busy.expected = static_cast<int>(MessageFraming::encode("T", "5").size());
+        QTimer::singleShot(200, &busy, [&busy] { busy.openUp(); });
+        const Sent sent = send(PeerAddress.toString(), 47397, "T", "5", allLimits(8000));
+        QVERIFY2(sent.outcome.ok(), qPrintable(sent.outcome.text));
+        QCOMPARE(sent.outcome.acknowledgement, Ack);
+        QCOMPARE(busy.received, MessageFraming::encode("T", "5"));
+        QVERIFY(sent.ms >= 200);
     }
 
     void failuresOfTheSenderItself_data()
